@@ -1,0 +1,42 @@
+#include "platform/Faults.h"
+
+#include <atomic>
+
+namespace platform {
+namespace faults {
+namespace {
+std::atomic<long> g_failFrom{-1};
+std::atomic<long> g_writes{0};
+std::atomic<long long> g_freeBytes{-1};
+}  // namespace
+
+void FailWritesFrom(long n) {
+    g_writes = 0;
+    g_failFrom = n;
+}
+
+void SetFreeBytes(long long bytes) { g_freeBytes = bytes; }
+
+void Reset() {
+    g_failFrom = -1;
+    g_writes = 0;
+    g_freeBytes = -1;
+}
+
+long WriteCount() { return g_writes; }
+
+bool AllowWrite() {
+    const long index = ++g_writes;
+    const long from = g_failFrom;
+    return from < 0 || index < from;
+}
+
+bool FreeBytesOverride(uint64_t* bytes) {
+    const long long value = g_freeBytes;
+    if (value < 0) return false;
+    *bytes = static_cast<uint64_t>(value);
+    return true;
+}
+
+}  // namespace faults
+}  // namespace platform

@@ -1,0 +1,23 @@
+// Fault injection for tests: makes the platform layer fail writes or report
+// a chosen amount of free space, as a full or failing drive would.
+#pragma once
+#include <cstdint>
+
+namespace platform {
+namespace faults {
+
+// The n-th write operation from now (1-based) and all after it fail as on a
+// full drive. Write, Flush and ReplaceAtomically each count as one operation.
+void FailWritesFrom(long n);
+// Reports `bytes` free on every volume; negative turns the override off.
+void SetFreeBytes(long long bytes);
+void Reset();
+// How many write operations have run since the last Reset.
+long WriteCount();
+
+// For the backends: false when this write operation must fail.
+bool AllowWrite();
+bool FreeBytesOverride(uint64_t* bytes);
+
+}  // namespace faults
+}  // namespace platform

@@ -1,0 +1,88 @@
+// Files, attributes, free space and volume properties. The core reaches the
+// operating system only through this header; one backend per platform.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+using Path = std::u16string;
+
+#ifdef _WIN32
+constexpr char16_t kPathSeparator = u'\\';
+#else
+constexpr char16_t kPathSeparator = u'/';
+#endif
+
+// File attribute bits, with the values the drive's file system stores.
+enum : uint32_t {
+    kAttrReadOnly = 0x01,
+    kAttrHidden = 0x02,
+    kAttrSystem = 0x04,
+    kAttrDirectory = 0x10,
+    kAttrArchive = 0x20,
+    kAttrNormal = 0x80,
+};
+constexpr uint32_t kInvalidAttributes = 0xFFFFFFFFu;
+
+uint32_t GetAttributes(const Path& path);
+bool SetAttributes(const Path& path, uint32_t attributes);
+bool FileExists(const Path& path);
+bool RemoveFile(const Path& path);
+// Puts `from` in the place of `to` in one step: a reader sees either the old
+// file or the new one, never a mixture or nothing.
+bool ReplaceAtomically(const Path& from, const Path& to);
+
+// The owner of one open file. Every write is checked; Close reports whether
+// the data reached the file.
+class File {
+public:
+    File() = default;
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // Existing file only, others may still read and write it.
+    bool OpenRead(const Path& path);
+    // Creates or truncates, others may still read and write it.
+    bool Create(const Path& path, uint32_t attributes);
+    bool Read(void* buffer, size_t length, size_t* got);
+    bool Write(const void* data, size_t length);
+    bool Flush();
+    bool Close();
+    bool IsOpen() const { return handle_ != kNoHandle; }
+
+private:
+    static constexpr intptr_t kNoHandle = -1;
+    intptr_t handle_ = kNoHandle;
+};
+
+// Bytes available to this user on the volume holding `root`.
+bool FreeBytesFor(const Path& root, uint64_t* available);
+
+struct VolumeFacts {
+    uint32_t serialNumber = 0;
+    uint32_t sectorsPerCluster = 0;
+    uint32_t totalClusters = 0;
+};
+// Fields whose query fails stay 0.
+VolumeFacts QueryVolume(const Path& root);
+
+// The running program's full path, and the root of the volume it is on
+// ("E:\" on Windows, ending in the separator everywhere).
+Path ExecutablePath();
+Path DriveRootOf(const Path& path);
+
+// The operating system's code for the last failure on this thread, and its text.
+uint32_t LastError();
+void SetLastError(uint32_t code);
+std::u16string SystemMessage(uint32_t code);
+// The code a full drive reports; fault injection fails writes with it.
+extern const uint32_t kErrorDiskFull;
+
+// A random version-4 GUID as laid out in memory: Data1, Data2, Data3
+// little-endian, then the eight bytes of Data4.
+bool NewGuid(uint8_t out[16]);
+
+}  // namespace platform

@@ -1,0 +1,20 @@
+#include "platform/Prompt.h"
+
+#include <atomic>
+
+namespace platform {
+
+const WindowRef kDesktopOwner = reinterpret_cast<WindowRef>(static_cast<intptr_t>(-2));
+
+namespace {
+std::atomic<Prompt*> g_prompt{nullptr};
+}
+
+Prompt& CurrentPrompt() {
+    Prompt* prompt = g_prompt.load();
+    return prompt ? *prompt : SystemPrompt();
+}
+
+void SetPrompt(Prompt* prompt) { g_prompt = prompt; }
+
+}  // namespace platform

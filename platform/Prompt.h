@@ -1,0 +1,48 @@
+// Every message box, file dialog and folder browser goes through one Prompt,
+// so tests can answer them and read their exact text and caption.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// A window handle (HWND on Windows); nullptr means no owner.
+using WindowRef = void*;
+// Stands for the desktop window, which the Windows prompt looks up when shown.
+extern const WindowRef kDesktopOwner;
+
+// Styles and answers carry the values of the Windows message box.
+enum : uint32_t {
+    kMbOk = 0x00,
+    kMbYesNo = 0x04,
+    kMbIconError = 0x10,
+    kMbIconQuestion = 0x20,
+    kMbIconWarning = 0x30,
+    kMbIconInformation = 0x40,
+};
+enum : int {
+    kIdOk = 1,
+    kIdCancel = 2,
+    kIdYes = 6,
+    kIdNo = 7,
+};
+
+class Prompt {
+public:
+    virtual ~Prompt() = default;
+    virtual int Message(WindowRef owner, const std::u16string& text, const std::u16string& caption,
+                        uint32_t style) = 0;
+};
+
+// The platform's own prompt unless a test installed another.
+Prompt& CurrentPrompt();
+// nullptr restores the platform's own prompt.
+void SetPrompt(Prompt* prompt);
+Prompt& SystemPrompt();
+
+inline int ShowMessage(WindowRef owner, const std::u16string& text, const std::u16string& caption,
+                       uint32_t style) {
+    return CurrentPrompt().Message(owner, text, caption, style);
+}
+
+}  // namespace platform

@@ -1,0 +1,183 @@
+// POSIX backend of the file layer, for the native build and its tests.
+// Read-only maps to the write permission bits; hidden and system live in an
+// extended attribute where the file system keeps one, and are dropped otherwise.
+#include "platform/FileSystem.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include "platform/Faults.h"
+#include "platform/Text.h"
+
+namespace platform {
+namespace {
+
+const char kDosAttrName[] = "user.vaultkeep.attributes";
+constexpr uint32_t kStoredBits = kAttrHidden | kAttrSystem | kAttrArchive;
+
+std::string Native(const Path& path) { return ToUtf8(path); }
+
+uint32_t StoredBits(const std::string& path) {
+    uint32_t bits = 0;
+    if (getxattr(path.c_str(), kDosAttrName, &bits, sizeof bits) != static_cast<ssize_t>(sizeof bits)) return 0;
+    return bits & kStoredBits;
+}
+
+}  // namespace
+
+uint32_t GetAttributes(const Path& path) {
+    const std::string native = Native(path);
+    struct stat st;
+    if (stat(native.c_str(), &st) != 0) {
+        SetLastError(errno);
+        return kInvalidAttributes;
+    }
+    uint32_t attributes = StoredBits(native);
+    if (S_ISDIR(st.st_mode)) attributes |= kAttrDirectory;
+    if ((st.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
+    return attributes ? attributes : kAttrNormal;
+}
+
+bool SetAttributes(const Path& path, uint32_t attributes) {
+    const std::string native = Native(path);
+    struct stat st;
+    if (stat(native.c_str(), &st) != 0) {
+        SetLastError(errno);
+        return false;
+    }
+    mode_t mode = st.st_mode & 07777;
+    mode = (attributes & kAttrReadOnly) ? (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
+    if (chmod(native.c_str(), mode) != 0) {
+        SetLastError(errno);
+        return false;
+    }
+    const uint32_t bits = attributes & kStoredBits;
+    setxattr(native.c_str(), kDosAttrName, &bits, sizeof bits, 0);  // best effort, see above
+    return true;
+}
+
+bool FileExists(const Path& path) {
+    struct stat st;
+    return stat(Native(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool RemoveFile(const Path& path) {
+    if (unlink(Native(path).c_str()) != 0) {
+        SetLastError(errno);
+        return false;
+    }
+    return true;
+}
+
+bool ReplaceAtomically(const Path& from, const Path& to) {
+    if (!faults::AllowWrite()) {
+        SetLastError(kErrorDiskFull);
+        return false;
+    }
+    if (rename(Native(from).c_str(), Native(to).c_str()) != 0) {
+        SetLastError(errno);
+        return false;
+    }
+    // The rename is durable only once the folder entry is on disk.
+    const std::string native = Native(to);
+    const size_t slash = native.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : native.substr(0, slash + 1);
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return true;
+}
+
+File::~File() {
+    if (IsOpen()) close(static_cast<int>(handle_));
+}
+
+bool File::OpenRead(const Path& path) {
+    Close();
+    const int fd = open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        SetLastError(errno);
+        return false;
+    }
+    handle_ = fd;
+    return true;
+}
+
+bool File::Create(const Path& path, uint32_t attributes) {
+    Close();
+    const std::string native = Native(path);
+    const int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        SetLastError(errno);
+        return false;
+    }
+    handle_ = fd;
+    const uint32_t bits = attributes & kStoredBits;
+    setxattr(native.c_str(), kDosAttrName, &bits, sizeof bits, 0);
+    return true;
+}
+
+bool File::Read(void* buffer, size_t length, size_t* got) {
+    *got = 0;
+    char* out = static_cast<char*>(buffer);
+    while (*got < length) {
+        const ssize_t n = read(static_cast<int>(handle_), out + *got, length - *got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            SetLastError(errno);
+            return false;
+        }
+        if (n == 0) break;
+        *got += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool File::Write(const void* data, size_t length) {
+    if (!faults::AllowWrite()) {
+        SetLastError(kErrorDiskFull);
+        return false;
+    }
+    const char* in = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n = write(static_cast<int>(handle_), in + done, length - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            SetLastError(errno);
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool File::Flush() {
+    if (!faults::AllowWrite()) {
+        SetLastError(kErrorDiskFull);
+        return false;
+    }
+    if (fsync(static_cast<int>(handle_)) != 0) {
+        SetLastError(errno);
+        return false;
+    }
+    return true;
+}
+
+bool File::Close() {
+    if (!IsOpen()) return true;
+    const int fd = static_cast<int>(handle_);
+    handle_ = kNoHandle;
+    if (close(fd) != 0) {
+        SetLastError(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds the native and the Windows trees and runs every test: the native
+# tests directly, the Windows tests under Wine. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")"
+source tools/deps.sh
+vk_ensure_packages
+source tools/wine-env.sh
+
+jobs=$(nproc)
+[ -f build/native/build.ninja ] || cmake -S . -B build/native -G Ninja
+[ -f build/win32/build.ninja ] || cmake -S . -B build/win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+cmake --build build/native -j "$jobs"
+cmake --build build/win32 -j "$jobs"
+
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  if mountpoint -q build/smalldrive 2>/dev/null; then umount build/smalldrive || true; fi
+}
+trap cleanup EXIT
+
+# A small real drive for the full-disk tests, where this machine lets us mount one.
+mkdir -p build/smalldrive
+if mountpoint -q build/smalldrive || mount -t tmpfs -o size=512k tmpfs build/smalldrive 2>/dev/null; then
+  export VAULTKEEP_SMALL_DRIVE="$PWD/build/smalldrive"
+else
+  echo "note: no tmpfs could be mounted; the real full-drive tests are skipped"
+fi
+
+vk_wine_prefix
+# A persistent server with its services already up: services started from
+# inside ctest would inherit its output pipes and keep it waiting forever.
+wineserver -p
+wine cmd /c exit >/dev/null 2>&1 </dev/null
+
+status=0
+echo "== native tests"
+ctest --test-dir build/native --output-on-failure -j "$jobs" || status=1
+echo "== Windows tests (Wine)"
+ctest --test-dir build/win32 --output-on-failure || status=1
+exit $status

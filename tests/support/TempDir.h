@@ -1,0 +1,24 @@
+// A fresh folder for one test, removed with everything in it afterwards.
+#pragma once
+#include <string>
+
+#include "platform/FileSystem.h"
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    // Ends in the path separator, as a drive root does.
+    const platform::Path& path() const { return path_; }
+    platform::Path operator/(const std::u16string& name) const { return path_ + name; }
+
+private:
+    platform::Path path_;
+};
+
+// Test helpers on whole files.
+std::string ReadAll(const platform::Path& path);
+void WriteAll(const platform::Path& path, const std::string& bytes);

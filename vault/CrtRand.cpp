@@ -1,0 +1,3 @@
+#include "vault/CrtRand.h"
+
+CCrtRand g_crtRand;

@@ -1,0 +1,156 @@
+#include "vault/VaultConfig.h"
+
+#include <cstring>
+#include <vector>
+
+#include "crypto/Rijndael.h"
+#include "vault/CrtRand.h"
+#include "vault/VaultKey.h"
+
+const char16_t kConfigFileName[] = u"Vaultkeep.dat";
+const char16_t kConfigTempFileName[] = u"Vaultkeep.new";
+const char16_t kLegacyConfigFileName[] = u"Vaultkept.dat";
+
+CVaultConfig g_config;
+
+namespace {
+
+// The program's part of the configuration key. Changing any word makes every
+// existing drive unreadable. Word 0 is always replaced by the volume serial.
+const uint32_t kConfigKeyWords[8] = {
+    0x00000000u, 0x9E3779B9u, 0x7F4A7C15u, 0xF39CC060u,
+    0x5851F42Du, 0x4C957F2Du, 0x14057B7Eu, 0xD1B54A32u,
+};
+
+const uint8_t kFormatMarkBytes[4] = {0x01, 0x00, 0x00, 0x06};
+
+constexpr uint32_t kTrailerMin = 1024;
+constexpr uint32_t kTrailerSpread = 40960;
+
+void PutLe32(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+}
+
+uint32_t GetLe32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+SaveStatus ReportWriteFailure() {
+    platform::ShowMessage(nullptr, u"Internal Error:  Unable to create the configuration file.", u"Error",
+                          platform::kMbOk);
+    return SaveStatus::kWriteFailed;
+}
+
+}  // namespace
+
+uint32_t CVaultConfig::Get32(size_t offset) const { return GetLe32(record + offset); }
+void CVaultConfig::Set32(size_t offset, uint32_t value) { PutLe32(record + offset, value); }
+
+std::u16string CVaultConfig::question() const {
+    std::u16string text;
+    for (size_t i = 0; i + 1 < kQuestionUnits; ++i) {
+        const char16_t unit = static_cast<char16_t>(record[kQuestion + 2 * i] | (record[kQuestion + 2 * i + 1] << 8));
+        if (unit == 0) break;
+        text += unit;
+    }
+    return text;
+}
+
+void CVaultConfig::setQuestion(const std::u16string& text) {
+    std::memset(record + kQuestion, 0, 2 * kQuestionUnits);
+    for (size_t i = 0; i < text.size() && i + 1 < kQuestionUnits; ++i) {
+        record[kQuestion + 2 * i] = static_cast<uint8_t>(text[i]);
+        record[kQuestion + 2 * i + 1] = static_cast<uint8_t>(text[i] >> 8);
+    }
+}
+
+void CVaultConfig::SetNewVaultDefaults(bool scramble) {
+    setShowAttributes(1);
+    setIdleCloseMinutes(0);
+    setReserved268(0);
+    Set32(kReserved280, 0);
+    std::memset(record + kReserved284, 0, kReserved284Bytes);
+    setScrambleNames(scramble ? 1 : 0);
+}
+
+void CVaultConfig::BuildConfigKey(const platform::Path& driveRoot) {
+    root_ = driveRoot;
+    const platform::VolumeFacts facts = platform::QueryVolume(driveRoot);
+    uint32_t words[8];
+    std::memcpy(words, kConfigKeyWords, sizeof words);
+    words[0] = facts.serialNumber;
+    words[2] |= facts.sectorsPerCluster;
+    words[3] |= facts.totalClusters;
+    for (int i = 0; i < 8; ++i) PutLe32(configKey + 4 * i, words[i]);
+}
+
+bool CVaultConfig::Load() {
+    platform::File file;
+    if (!file.OpenRead(FilePath())) {
+        setKeyId(0);
+        return false;
+    }
+    uint8_t sealed[kConfigRecordBytes];
+    size_t got = 0;
+    if (!file.Read(sealed, sizeof sealed, &got) || got < sizeof sealed) return false;
+    file.Close();
+
+    CRijndael cipher;
+    cipher.SetKey(configKey, configKey, 32);
+    cipher.DecryptBuffer(sealed, record, kConfigRecordBytes, CRijndael::CBC);
+    if (std::memcmp(record + kFormatMark, kFormatMarkBytes, sizeof kFormatMarkBytes) != 0) return false;
+    setKeyId(KeyIdOf(g_vaultKey));
+    return true;
+}
+
+// The file holds the only wrapped copies of the file key, so the old file is
+// replaced only once the new one is completely written and flushed; a failed
+// write leaves the old file as it was.
+SaveStatus CVaultConfig::Save(platform::WindowRef owner) {
+    uint64_t available = 0;
+    if (platform::FreeBytesFor(root_, &available) && available < kConfigMinFreeBytes) {
+        platform::ShowMessage(owner,
+                              u"There is not enough free disk space on the drive to store required configuration "
+                              u"information.  The application will need to close.",
+                              u"Vaultkeep Error", platform::kMbOk);
+        return SaveStatus::kNoSpace;
+    }
+
+    const platform::Path path = FilePath();
+    const platform::Path temp = root_ + kConfigTempFileName;
+    const uint32_t oldAttributes = platform::GetAttributes(path);
+    if (oldAttributes != platform::kInvalidAttributes) platform::SetAttributes(path, platform::kAttrHidden);
+
+    for (size_t i = 0; i < kFillerBytes; ++i) record[kFiller + i] = g_crtRand.NextByte();
+    std::memcpy(record + kFormatMark, kFormatMarkBytes, sizeof kFormatMarkBytes);
+
+    if (!WriteNewFile(temp) || !platform::ReplaceAtomically(temp, path)) {
+        platform::RemoveFile(temp);
+        if (oldAttributes != platform::kInvalidAttributes) platform::SetAttributes(path, oldAttributes);
+        return ReportWriteFailure();
+    }
+    platform::SetAttributes(path, platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem);
+    return SaveStatus::kSaved;
+}
+
+bool CVaultConfig::WriteNewFile(const platform::Path& path) {
+    platform::SetAttributes(path, platform::kAttrHidden);  // a leftover of an interrupted save
+    platform::File file;
+    if (!file.Create(path, platform::kAttrHidden)) return false;
+
+    uint8_t sealed[kConfigRecordBytes];
+    CRijndael cipher;
+    cipher.SetKey(configKey, configKey, 32);
+    cipher.EncryptBuffer(record, sealed, kConfigRecordBytes, CRijndael::CBC);
+
+    const uint32_t trailerBytes = kTrailerMin + static_cast<uint32_t>(g_crtRand.Next()) % kTrailerSpread;
+    std::vector<uint8_t> trailer(trailerBytes);
+    for (uint8_t& byte : trailer) byte = g_crtRand.NextByte();
+
+    return file.Write(sealed, sizeof sealed) && file.Write(trailer.data(), trailer.size()) && file.Flush() &&
+           file.Close();
+}

@@ -1,0 +1,109 @@
+#include "vault/VaultKey.h"
+
+#include <cstring>
+
+#include "crypto/Tiger.h"
+#include "platform/FileSystem.h"
+#include "vault/CrtRand.h"
+#include "vault/VaultConfig.h"
+
+CVaultKey g_vaultKey;
+CRijndael g_nameCipher;
+
+namespace {
+
+// The marker a correctly unwrapped block starts with. Changing it makes every
+// existing drive unreadable.
+const uint32_t kKeyMarkerWords[8] = {
+    0x564B4D31u, 0x2E6B6579u, 0xA3C59AC1u, 0x0F1E2D3Cu,
+    0x4B5A6978u, 0x8796A5B4u, 0xC3D2E1F0u, 0x13579BDFu,
+};
+
+void PutMarker(uint8_t* out) {
+    for (int i = 0; i < 8; ++i)
+        for (int b = 0; b < 4; ++b) out[4 * i + b] = static_cast<uint8_t>(kKeyMarkerWords[i] >> (8 * b));
+}
+
+bool HasMarker(const uint8_t* block) {
+    uint8_t marker[32];
+    PutMarker(marker);
+    return std::memcmp(block, marker, sizeof marker) == 0;
+}
+
+// Three independent 32-byte blocks, no chaining between them.
+void Wrap(const std::u16string& secret, const CVaultKey& block, uint8_t* field) {
+    const SecretKey key = HashSecret(secret);
+    CRijndael cipher;
+    cipher.SetKey(key.data(), key.data(), 32);
+    const uint8_t* in = reinterpret_cast<const uint8_t*>(&block);
+    for (int i = 0; i < 3; ++i) cipher.EncryptBlock(in + 32 * i, field + 32 * i);
+}
+
+bool Unwrap(const std::u16string& secret, const uint8_t* field, CVaultKey& out) {
+    const SecretKey key = HashSecret(secret);
+    CRijndael cipher;
+    cipher.SetKey(key.data(), key.data(), 32);
+    uint8_t* plain = reinterpret_cast<uint8_t*>(&out);
+    for (int i = 0; i < 3; ++i) cipher.DecryptBlock(field + 32 * i, plain + 32 * i);
+    if (!HasMarker(out.marker)) return false;
+    g_nameCipher.SetKey(out.fileKey, out.fileKey, 16);
+    return true;
+}
+
+}  // namespace
+
+SecretKey HashSecret(const std::u16string& text) {
+    SecretKey key{};
+    CTiger tiger;
+    for (char16_t unit : text) {
+        if (unit == 0) break;
+        const uint8_t bytes[2] = {static_cast<uint8_t>(unit), static_cast<uint8_t>(unit >> 8)};
+        tiger.Update(bytes, 2);
+    }
+    tiger.Final(key.data());
+    return key;
+}
+
+uint32_t KeyIdOf(const CVaultKey& block) {
+    const uint8_t* k = block.fileKey;
+    return (static_cast<uint32_t>(k[0]) << 24) | (static_cast<uint32_t>(k[1]) << 16) |
+           (static_cast<uint32_t>(k[2]) << 8) | k[3];
+}
+
+bool GenerateFileKey() {
+    uint8_t guid[16];
+    if (!platform::NewGuid(guid)) return false;
+    std::memcpy(g_vaultKey.fileKey, guid, sizeof guid);
+    for (int i = 16; i < 32; ++i) g_vaultKey.fileKey[i] = static_cast<uint8_t>(g_crtRand.Next() % 255);
+    return true;
+}
+
+void WrapWithAnswer(const std::u16string& answer) {
+    PutMarker(g_vaultKey.marker);
+    Wrap(answer, g_vaultKey, g_config.answerWrap());
+}
+
+void WrapWithPassword(const std::u16string& password, CVaultKey& block) {
+    PutMarker(block.marker);
+    Wrap(password, block, g_config.passwordWrap());
+}
+
+bool UnwrapWithPassword(const std::u16string& password, CVaultKey& out) {
+    return Unwrap(password, g_config.passwordWrap(), out);
+}
+
+bool UnwrapWithAnswer(const std::u16string& answer, CVaultKey& out) {
+    return Unwrap(answer, g_config.answerWrap(), out);
+}
+
+bool CheckNewPassword(const std::u16string& password, const std::u16string& confirmation, std::u16string* message) {
+    if (password.size() < 8) {
+        *message = u"Enter a new password, 8 characters or longer.";
+        return false;
+    }
+    if (password != confirmation) {
+        *message = u"Password confirmation does not match.";
+        return false;
+    }
+    return true;
+}

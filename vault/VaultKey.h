@@ -1,0 +1,37 @@
+// The vault key block and the turning of a password or recovery answer into
+// the key that wraps it.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "crypto/Rijndael.h"
+
+struct CVaultKey {
+    uint8_t marker[32];
+    uint8_t fileKey[32];
+    uint8_t reserved[32];
+};
+static_assert(sizeof(CVaultKey) == 96, "the key block is stored as 96 bytes");
+
+// The unwrapped block of the drive, from login to exit.
+extern CVaultKey g_vaultKey;
+// Enciphers the stored names in container headers; keyed at login.
+extern CRijndael g_nameCipher;
+
+using SecretKey = std::array<uint8_t, 32>;
+
+// Tiger of the text's UTF-16LE units (up to its first zero), zero-padded to 32 bytes.
+SecretKey HashSecret(const std::u16string& text);
+// The first four file-key bytes as a big-endian number.
+uint32_t KeyIdOf(const CVaultKey& block);
+
+// A fresh file key in the process-wide block; false if the system gave no GUID.
+bool GenerateFileKey();
+void WrapWithAnswer(const std::u16string& answer);
+void WrapWithPassword(const std::u16string& password, CVaultKey& block);
+// On success the name cipher is keyed with the block's file key. The output
+// block is overwritten either way.
+bool UnwrapWithPassword(const std::u16string& password, CVaultKey& out);
+bool UnwrapWithAnswer(const std::u16string& answer, CVaultKey& out);
+bool CheckNewPassword(const std::u16string& password, const std::u16string& confirmation, std::u16string* message);
