@@ -34,6 +34,13 @@ bool RemoveFile(const Path& path);
 // file or the new one, never a mixture or nothing.
 bool ReplaceAtomically(const Path& from, const Path& to);
 
+// File times in 100-nanosecond units since 1601-01-01 (UTC), as Windows keeps them.
+struct FileTimes {
+    uint64_t creation = 0;
+    uint64_t lastAccess = 0;
+    uint64_t lastWrite = 0;
+};
+
 // The owner of one open file. Every write is checked; Close reports whether
 // the data reached the file.
 class File {
@@ -47,16 +54,55 @@ public:
     bool OpenRead(const Path& path);
     // Creates or truncates, others may still read and write it.
     bool Create(const Path& path, uint32_t attributes);
+    // Existing file only, for rewriting part of it in place.
+    bool OpenReadWrite(const Path& path);
+    // Reads until `length` bytes or the end of the file.
     bool Read(void* buffer, size_t length, size_t* got);
     bool Write(const void* data, size_t length);
+    bool Seek(uint64_t offset);
+    bool Size(uint64_t* size) const;
+    bool GetTimes(FileTimes* times) const;
+    // Creation time is kept only where the file system has one.
+    bool SetTimes(const FileTimes& times);
     bool Flush();
     bool Close();
     bool IsOpen() const { return handle_ != kNoHandle; }
+    intptr_t NativeHandle() const { return handle_; }
 
 private:
     static constexpr intptr_t kNoHandle = -1;
     intptr_t handle_ = kNoHandle;
 };
+
+// A read-only view of a whole open file. An empty file cannot be mapped.
+class MappedView {
+public:
+    MappedView() = default;
+    ~MappedView();
+    MappedView(const MappedView&) = delete;
+    MappedView& operator=(const MappedView&) = delete;
+
+    bool Map(const File& file);
+    void Unmap();
+    const uint8_t* data() const { return data_; }
+    uint64_t size() const { return size_; }
+
+private:
+    const uint8_t* data_ = nullptr;
+    uint64_t size_ = 0;
+    intptr_t mapping_ = 0;
+};
+
+// Copies a whole file, replacing `to`; written, flushed and closed before it
+// reports success. On failure a partial `to` is removed.
+bool CopyWholeFile(const Path& from, const Path& to);
+bool CreateFolder(const Path& path);  // true if it exists afterwards
+// The system's temporary folder, ending in the separator.
+Path TempFolder();
+// An absolute form of the path, resolved against the current directory.
+Path FullPath(const Path& path);
+// The system's upper-casing, one UTF-16 unit at a time.
+std::u16string UpperCase(const std::u16string& text);
 
 // Bytes available to this user on the volume holding `root`.
 bool FreeBytesFor(const Path& root, uint64_t* available);

@@ -4,10 +4,17 @@
 #include "platform/FileSystem.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cwctype>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+
+#include <memory>
+#include <new>
 
 #include "platform/Faults.h"
 #include "platform/Text.h"
@@ -122,6 +129,72 @@ bool File::Create(const Path& path, uint32_t attributes) {
     return true;
 }
 
+bool File::OpenReadWrite(const Path& path) {
+    Close();
+    const int fd = open(Native(path).c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        SetLastError(errno);
+        return false;
+    }
+    handle_ = fd;
+    return true;
+}
+
+bool File::Seek(uint64_t offset) {
+    if (lseek(static_cast<int>(handle_), static_cast<off_t>(offset), SEEK_SET) < 0) {
+        SetLastError(errno);
+        return false;
+    }
+    return true;
+}
+
+bool File::Size(uint64_t* size) const {
+    struct stat st;
+    if (fstat(static_cast<int>(handle_), &st) != 0) {
+        SetLastError(errno);
+        return false;
+    }
+    *size = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+namespace {
+// Seconds between 1601-01-01 and 1970-01-01.
+constexpr uint64_t kEpochDelta = 11644473600ull;
+
+uint64_t ToFileTime(const struct timespec& ts) {
+    return (static_cast<uint64_t>(ts.tv_sec) + kEpochDelta) * 10000000ull + static_cast<uint64_t>(ts.tv_nsec) / 100;
+}
+
+struct timespec FromFileTime(uint64_t t) {
+    struct timespec ts;
+    ts.tv_sec = static_cast<time_t>(t / 10000000ull - kEpochDelta);
+    ts.tv_nsec = static_cast<long>((t % 10000000ull) * 100);
+    return ts;
+}
+}  // namespace
+
+bool File::GetTimes(FileTimes* times) const {
+    struct stat st;
+    if (fstat(static_cast<int>(handle_), &st) != 0) {
+        SetLastError(errno);
+        return false;
+    }
+    times->lastAccess = ToFileTime(st.st_atim);
+    times->lastWrite = ToFileTime(st.st_mtim);
+    times->creation = times->lastWrite;  // no birth time through fstat
+    return true;
+}
+
+bool File::SetTimes(const FileTimes& times) {
+    const struct timespec ts[2] = {FromFileTime(times.lastAccess), FromFileTime(times.lastWrite)};
+    if (futimens(static_cast<int>(handle_), ts) != 0) {
+        SetLastError(errno);
+        return false;
+    }
+    return true;
+}
+
 bool File::Read(void* buffer, size_t length, size_t* got) {
     *got = 0;
     char* out = static_cast<char*>(buffer);
@@ -178,6 +251,82 @@ bool File::Close() {
         return false;
     }
     return true;
+}
+
+MappedView::~MappedView() { Unmap(); }
+
+bool MappedView::Map(const File& file) {
+    Unmap();
+    uint64_t size = 0;
+    if (!file.Size(&size) || size == 0 || size > SIZE_MAX) return false;
+    void* p = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, static_cast<int>(file.NativeHandle()), 0);
+    if (p == MAP_FAILED) {
+        SetLastError(errno);
+        return false;
+    }
+    data_ = static_cast<const uint8_t*>(p);
+    size_ = size;
+    return true;
+}
+
+void MappedView::Unmap() {
+    if (data_) munmap(const_cast<uint8_t*>(data_), static_cast<size_t>(size_));
+    data_ = nullptr;
+    size_ = 0;
+}
+
+bool CopyWholeFile(const Path& from, const Path& to) {
+    File in;
+    if (!in.OpenRead(from)) return false;
+    File out;
+    if (!out.Create(to, GetAttributes(from) & kStoredBits)) return false;
+    static constexpr size_t kChunk = 1 << 20;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunk]);
+    bool ok = buffer != nullptr;
+    for (size_t got = 0; ok;) {
+        ok = in.Read(buffer.get(), kChunk, &got);
+        if (!ok || got == 0) break;
+        ok = out.Write(buffer.get(), got);
+    }
+    FileTimes times;
+    if (ok && in.GetTimes(&times)) out.SetTimes(times);
+    ok = ok && out.Flush();
+    const uint32_t error = LastError();
+    ok = out.Close() && ok;
+    if (!ok) {
+        RemoveFile(to);
+        SetLastError(error);
+    }
+    return ok;
+}
+
+bool CreateFolder(const Path& path) {
+    const std::string native = Native(path);
+    if (mkdir(native.c_str(), 0755) == 0) return true;
+    struct stat st;
+    return errno == EEXIST && stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+Path TempFolder() {
+    const char* dir = std::getenv("TMPDIR");
+    std::string folder = dir && *dir ? dir : "/tmp";
+    if (folder.back() != '/') folder += '/';
+    return FromUtf8(folder);
+}
+
+Path FullPath(const Path& path) {
+    if (!path.empty() && path[0] == u'/') return path;
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return path;
+    return FromUtf8(cwd) + u"/" + path;
+}
+
+std::u16string UpperCase(const std::u16string& text) {
+    std::u16string out(text);
+    for (char16_t& unit : out) {
+        if (unit < 0xD800 || unit > 0xDFFF) unit = static_cast<char16_t>(std::towupper(unit));
+    }
+    return out;
 }
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
+#include <new>
 
 #include "platform/Faults.h"
 #include "platform/win32/Wide.h"
@@ -58,6 +60,52 @@ bool File::Create(const Path& path, uint32_t attributes) {
     return true;
 }
 
+bool File::OpenReadWrite(const Path& path) {
+    Close();
+    HANDLE h = CreateFileW(W(path), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    handle_ = reinterpret_cast<intptr_t>(h);
+    return true;
+}
+
+bool File::Seek(uint64_t offset) {
+    LARGE_INTEGER distance;
+    distance.QuadPart = static_cast<LONGLONG>(offset);
+    return SetFilePointerEx(H(handle_), distance, nullptr, FILE_BEGIN) != 0;
+}
+
+bool File::Size(uint64_t* size) const {
+    LARGE_INTEGER value;
+    if (!GetFileSizeEx(H(handle_), &value)) return false;
+    *size = static_cast<uint64_t>(value.QuadPart);
+    return true;
+}
+
+namespace {
+uint64_t FromFt(const FILETIME& ft) { return (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; }
+FILETIME ToFt(uint64_t t) {
+    FILETIME ft;
+    ft.dwLowDateTime = static_cast<DWORD>(t);
+    ft.dwHighDateTime = static_cast<DWORD>(t >> 32);
+    return ft;
+}
+}  // namespace
+
+bool File::GetTimes(FileTimes* times) const {
+    FILETIME creation, access, write;
+    if (!GetFileTime(H(handle_), &creation, &access, &write)) return false;
+    times->creation = FromFt(creation);
+    times->lastAccess = FromFt(access);
+    times->lastWrite = FromFt(write);
+    return true;
+}
+
+bool File::SetTimes(const FileTimes& times) {
+    const FILETIME creation = ToFt(times.creation), access = ToFt(times.lastAccess), write = ToFt(times.lastWrite);
+    return SetFileTime(H(handle_), &creation, &access, &write) != 0;
+}
+
 bool File::Read(void* buffer, size_t length, size_t* got) {
     *got = 0;
     char* out = static_cast<char*>(buffer);
@@ -104,6 +152,92 @@ bool File::Close() {
     HANDLE h = H(handle_);
     handle_ = kNoHandle;
     return CloseHandle(h) != 0;
+}
+
+MappedView::~MappedView() { Unmap(); }
+
+bool MappedView::Map(const File& file) {
+    Unmap();
+    uint64_t size = 0;
+    if (!file.Size(&size) || size == 0 || size > SIZE_MAX) return false;
+    HANDLE mapping = CreateFileMappingW(H(file.NativeHandle()), nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (!mapping) return false;
+    const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+    if (!view) {
+        CloseHandle(mapping);
+        return false;
+    }
+    mapping_ = reinterpret_cast<intptr_t>(mapping);
+    data_ = static_cast<const uint8_t*>(view);
+    size_ = size;
+    return true;
+}
+
+void MappedView::Unmap() {
+    if (data_) UnmapViewOfFile(data_);
+    if (mapping_) CloseHandle(H(mapping_));
+    data_ = nullptr;
+    size_ = 0;
+    mapping_ = 0;
+}
+
+bool CopyWholeFile(const Path& from, const Path& to) {
+    File in;
+    if (!in.OpenRead(from)) return false;
+    File out;
+    const DWORD attributes = GetFileAttributesW(W(from));
+    SetFileAttributesW(W(to), FILE_ATTRIBUTE_NORMAL);
+    if (!out.Create(to, attributes == INVALID_FILE_ATTRIBUTES ? 0 : (attributes & ~FILE_ATTRIBUTE_READONLY)))
+        return false;
+    static constexpr size_t kChunk = 1 << 20;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunk]);
+    bool ok = buffer != nullptr;
+    for (size_t got = 0; ok;) {
+        ok = in.Read(buffer.get(), kChunk, &got);
+        if (!ok || got == 0) break;
+        ok = out.Write(buffer.get(), got);
+    }
+    FileTimes times;
+    if (ok && in.GetTimes(&times)) out.SetTimes(times);
+    ok = ok && out.Flush();
+    const DWORD error = GetLastError();
+    ok = out.Close() && ok;
+    if (!ok) {
+        DeleteFileW(W(to));
+        ::SetLastError(error);
+    }
+    return ok;
+}
+
+bool CreateFolder(const Path& path) {
+    if (CreateDirectoryW(W(path), nullptr)) return true;
+    const DWORD attributes = GetFileAttributesW(W(path));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+Path TempFolder() {
+    wchar_t buffer[MAX_PATH + 1];
+    const DWORD n = GetTempPathW(MAX_PATH + 1, buffer);
+    if (n == 0 || n > MAX_PATH) return Path();
+    return Path(reinterpret_cast<const char16_t*>(buffer), n);
+}
+
+Path FullPath(const Path& path) {
+    const DWORD n = GetFullPathNameW(W(path), 0, nullptr, nullptr);
+    if (n == 0) return path;
+    std::u16string full(n, u'\0');
+    const DWORD written = GetFullPathNameW(W(path), n, reinterpret_cast<wchar_t*>(&full[0]), nullptr);
+    if (written == 0 || written >= n) return path;
+    full.resize(written);
+    return full;
+}
+
+std::u16string UpperCase(const std::u16string& text) {
+    std::u16string out(text);
+    for (char16_t& unit : out) {
+        unit = static_cast<char16_t>(reinterpret_cast<uintptr_t>(CharUpperW(reinterpret_cast<LPWSTR>(static_cast<uintptr_t>(unit)))));
+    }
+    return out;
 }
 
 }  // namespace platform

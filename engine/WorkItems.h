@@ -1,0 +1,34 @@
+// The units of work of the encryption and decryption jobs.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/FileSystem.h"
+
+struct EncryptWorkItem {
+    platform::Path source;
+    platform::Path destination;  // the source itself, or the scrambled name beside it
+    std::u16string name;         // the stored name for the container header
+    bool enabled = true;
+    bool removeSource = false;
+    // Taken from the source by the job.
+    uint32_t attributes = 0;
+    platform::FileTimes times;
+};
+
+struct DecryptWorkItem {
+    platform::Path source;       // the container
+    platform::Path destination;  // the plain file to create
+    bool removeSource = false;   // remove the container once its plain file is complete
+    uint32_t attributes = 0;     // taken from the container by the job
+};
+
+// Paths are kept whole: the commands refuse over-long paths beforehand, and a
+// cut path would name another file.
+EncryptWorkItem MakeEncryptWorkItem(bool removeSource, const platform::Path& source,
+                                    const platform::Path& destination, const std::u16string& name);
+DecryptWorkItem MakeDecryptWorkItem(bool removeSource, const platform::Path& source,
+                                    const platform::Path& destination);
+
+// Paths on Windows compare without regard to case.
+bool SamePath(const platform::Path& a, const platform::Path& b);
