@@ -13,8 +13,10 @@ jobs=$(nproc)
 cmake --build build/native -j "$jobs"
 cmake --build build/win32 -j "$jobs"
 
+xvfb_pid=""
 cleanup() {
   wineserver -k 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   if mountpoint -q build/smalldrive 2>/dev/null; then umount build/smalldrive || true; fi
 }
 trap cleanup EXIT
@@ -27,7 +29,22 @@ else
   echo "note: no tmpfs could be mounted; the real full-drive tests are skipped"
 fi
 
+# The Windows tests create real windows: give them a display of their own.
+for n in $(seq 90 120); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$n"
+    break
+  fi
+done
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break; sleep 0.1; done
+
 vk_wine_prefix
+# Windows sees the small drive as a drive of its own, with its own free space.
+if [ -n "${VAULTKEEP_SMALL_DRIVE:-}" ]; then
+  ln -sfn "$VAULTKEEP_SMALL_DRIVE" "$WINEPREFIX/dosdevices/s:"
+fi
 # A persistent server with its services already up: services started from
 # inside ctest would inherit its output pipes and keep it waiting forever.
 wineserver -p

@@ -6,21 +6,34 @@ namespace platform {
 namespace faults {
 namespace {
 std::atomic<long> g_failFrom{-1};
+std::atomic<bool> g_failOnce{false};
 std::atomic<long> g_writes{0};
 std::atomic<long long> g_freeBytes{-1};
+std::atomic<bool> g_denyMappings{false};
 }  // namespace
 
 void FailWritesFrom(long n) {
     g_writes = 0;
+    g_failOnce = false;
+    g_failFrom = n;
+}
+
+void FailOnlyWrite(long n) {
+    g_writes = 0;
+    g_failOnce = true;
     g_failFrom = n;
 }
 
 void SetFreeBytes(long long bytes) { g_freeBytes = bytes; }
+void DenyMappings(bool deny) { g_denyMappings = deny; }
+bool MappingsDenied() { return g_denyMappings; }
 
 void Reset() {
     g_failFrom = -1;
+    g_failOnce = false;
     g_writes = 0;
     g_freeBytes = -1;
+    g_denyMappings = false;
 }
 
 long WriteCount() { return g_writes; }
@@ -28,7 +41,8 @@ long WriteCount() { return g_writes; }
 bool AllowWrite() {
     const long index = ++g_writes;
     const long from = g_failFrom;
-    return from < 0 || index < from;
+    if (from < 0 || index < from) return true;
+    return g_failOnce && index > from;
 }
 
 bool FreeBytesOverride(uint64_t* bytes) {

@@ -9,8 +9,13 @@ namespace faults {
 // The n-th write operation from now (1-based) and all after it fail as on a
 // full drive. Write, Flush and ReplaceAtomically each count as one operation.
 void FailWritesFrom(long n);
+// Only the n-th write operation from now fails, as a passing fault would.
+void FailOnlyWrite(long n);
 // Reports `bytes` free on every volume; negative turns the override off.
 void SetFreeBytes(long long bytes);
+// Makes every file mapping fail, as when the address space is exhausted.
+void DenyMappings(bool deny);
+bool MappingsDenied();
 void Reset();
 // How many write operations have run since the last Reset.
 long WriteCount();

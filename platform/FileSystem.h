@@ -126,6 +126,7 @@ void SetLastError(uint32_t code);
 std::u16string SystemMessage(uint32_t code);
 // The code a full drive reports; fault injection fails writes with it.
 extern const uint32_t kErrorDiskFull;
+bool IsDiskFull(uint32_t code);
 
 // A random version-4 GUID as laid out in memory: Data1, Data2, Data3
 // little-endian, then the eight bytes of Data4.

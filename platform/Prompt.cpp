@@ -8,7 +8,11 @@ const WindowRef kDesktopOwner = reinterpret_cast<WindowRef>(static_cast<intptr_t
 
 namespace {
 std::atomic<Prompt*> g_prompt{nullptr};
-}
+std::atomic<WindowRef> g_mainWindow{nullptr};
+}  // namespace
+
+WindowRef MainWindow() { return g_mainWindow; }
+void SetMainWindow(WindowRef window) { g_mainWindow = window; }
 
 Prompt& CurrentPrompt() {
     Prompt* prompt = g_prompt.load();

@@ -34,6 +34,10 @@ public:
                         uint32_t style) = 0;
 };
 
+// The explorer's main window once it exists, the owner of most messages.
+WindowRef MainWindow();
+void SetMainWindow(WindowRef window);
+
 // The platform's own prompt unless a test installed another.
 Prompt& CurrentPrompt();
 // nullptr restores the platform's own prompt.

@@ -258,7 +258,7 @@ MappedView::~MappedView() { Unmap(); }
 bool MappedView::Map(const File& file) {
     Unmap();
     uint64_t size = 0;
-    if (!file.Size(&size) || size == 0 || size > SIZE_MAX) return false;
+    if (faults::MappingsDenied() || !file.Size(&size) || size == 0 || size > SIZE_MAX) return false;
     void* p = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, static_cast<int>(file.NativeHandle()), 0);
     if (p == MAP_FAILED) {
         SetLastError(errno);

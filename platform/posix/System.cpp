@@ -14,6 +14,8 @@ namespace platform {
 
 const uint32_t kErrorDiskFull = ENOSPC;
 
+bool IsDiskFull(uint32_t code) { return code == ENOSPC || code == EDQUOT; }
+
 namespace {
 thread_local uint32_t t_lastError = 0;
 }

@@ -159,7 +159,7 @@ MappedView::~MappedView() { Unmap(); }
 bool MappedView::Map(const File& file) {
     Unmap();
     uint64_t size = 0;
-    if (!file.Size(&size) || size == 0 || size > SIZE_MAX) return false;
+    if (faults::MappingsDenied() || !file.Size(&size) || size == 0 || size > SIZE_MAX) return false;
     HANDLE mapping = CreateFileMappingW(H(file.NativeHandle()), nullptr, PAGE_READONLY, 0, 0, nullptr);
     if (!mapping) return false;
     const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);

@@ -10,6 +10,8 @@ namespace platform {
 
 const uint32_t kErrorDiskFull = ERROR_DISK_FULL;
 
+bool IsDiskFull(uint32_t code) { return code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL; }
+
 uint32_t LastError() { return GetLastError(); }
 void SetLastError(uint32_t code) { ::SetLastError(code); }
 

@@ -213,11 +213,8 @@ TEST_F(VaultConfigTest, FailedWriteKeepsTheOldFile) {
 }
 
 #ifdef _WIN32
-Path FullDriveRoot(const char* unixPath) {
-    Path path = u"Z:";
-    for (const char* p = unixPath; *p; ++p) path += *p == '/' ? u'\\' : static_cast<char16_t>(*p);
-    return path + u"\\";
-}
+// test.sh links the small drive as drive S:, so that it has a root of its own.
+Path FullDriveRoot(const char*) { return u"S:\\"; }
 #else
 Path FullDriveRoot(const char* unixPath) { return platform::FromUtf8(unixPath) + u"/"; }
 #endif

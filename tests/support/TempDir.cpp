@@ -6,6 +6,8 @@
 #include <random>
 #include <sstream>
 
+#include "platform/Text.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -67,3 +69,21 @@ void WriteAll(const platform::Path& path, const std::string& bytes) {
     std::ofstream out(ToFs(path), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+std::vector<std::u16string> ListNames(const platform::Path& folder) {
+    std::vector<std::u16string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(ToFs(folder), ec)) names.push_back(FromFs(entry.path().filename()));
+    return names;
+}
+
+#ifdef _WIN32
+#include <windows.h>
+void UseTempFolder(const platform::Path& folder) {
+    SetEnvironmentVariableW(L"TMP", reinterpret_cast<const wchar_t*>(folder.c_str()));
+    SetEnvironmentVariableW(L"TEMP", reinterpret_cast<const wchar_t*>(folder.c_str()));
+}
+#else
+#include <cstdlib>
+void UseTempFolder(const platform::Path& folder) { setenv("TMPDIR", platform::ToUtf8(folder).c_str(), 1); }
+#endif

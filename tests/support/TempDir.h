@@ -1,6 +1,7 @@
 // A fresh folder for one test, removed with everything in it afterwards.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/FileSystem.h"
 
@@ -22,3 +23,8 @@ private:
 // Test helpers on whole files.
 std::string ReadAll(const platform::Path& path);
 void WriteAll(const platform::Path& path, const std::string& bytes);
+
+// The names in a folder, without "." and "..".
+std::vector<std::u16string> ListNames(const platform::Path& folder);
+// Points the system's temporary folder of this process at `folder`.
+void UseTempFolder(const platform::Path& folder);

@@ -1,0 +1,225 @@
+#include "engine/ContainerIo.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "crypto/Rijndael.h"
+#include "engine/Container.h"
+#include "vault/VaultKey.h"
+
+namespace {
+
+constexpr uint64_t kBlock = 32;
+
+uint64_t RoundUp32(uint64_t n) { return (n + kBlock - 1) / kBlock * kBlock; }
+
+void KeyPayloadCipher(CRijndael& cipher) { cipher.SetKey(g_vaultKey.fileKey, g_vaultKey.fileKey, 16); }
+
+std::unique_ptr<uint8_t[]> TryAllocate(uint64_t bytes) {
+    if (bytes > SIZE_MAX) return nullptr;
+    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[static_cast<size_t>(bytes)]);
+}
+
+// A file being written that is removed unless it was completed.
+class PendingFile {
+public:
+    explicit PendingFile(const platform::Path& path) : path_(path) {}
+    ~PendingFile() {
+        if (!completed_) {
+            const uint32_t error = platform::LastError();
+            file.Close();
+            platform::SetAttributes(path_, platform::kAttrNormal);
+            platform::RemoveFile(path_);
+            platform::SetLastError(error);
+        }
+    }
+    bool Create() { return file.Create(path_, platform::kAttrHidden); }
+    bool Finish(const platform::FileTimes& times) {
+        file.SetTimes(times);
+        completed_ = file.Flush() && file.Close();
+        return completed_;
+    }
+
+    platform::File file;
+
+private:
+    platform::Path path_;
+    bool completed_ = false;
+};
+
+// Enciphers the whole payload into memory first, so that a mapping can be
+// read at its own pace and the write goes out in large pieces.
+IoResult EncipherInMemory(const uint8_t* plain, uint32_t plainSize, uint8_t* out, CRijndael& cipher,
+                          const ChunkProgress& progress) {
+    const uint64_t total = RoundUp32(plainSize);
+    for (uint64_t done = 0; done < total;) {
+        const uint64_t chunk = std::min<uint64_t>(kIoChunk, total - done);
+        if (done + chunk > plainSize) {
+            // The last piece: pad with zeros rather than read past the mapping.
+            std::memset(out + done, 0, static_cast<size_t>(chunk));
+            std::memcpy(out + done, plain + done, static_cast<size_t>(plainSize - done));
+            cipher.EncryptBuffer(out + done, out + done, static_cast<size_t>(chunk), CRijndael::CBC);
+        } else {
+            cipher.EncryptBuffer(plain + done, out + done, static_cast<size_t>(chunk), CRijndael::CBC);
+        }
+        done += chunk;
+        if (!progress(static_cast<double>(done))) return IoResult::kCancelled;
+    }
+    return IoResult::kDone;
+}
+
+}  // namespace
+
+IoResult WriteContainer(platform::File& source, uint32_t plainSize, const std::u16string& storedName,
+                        const platform::FileTimes& times, const platform::Path& target, bool* inMemory,
+                        const ChunkProgress& encrypting, const ChunkProgress& writing) {
+    uint8_t header[kContainerHeaderBytes];
+    BuildContainerHeader(header, plainSize, KeyIdOf(g_vaultKey), storedName);
+    CRijndael cipher;
+    KeyPayloadCipher(cipher);
+    const uint64_t padded = RoundUp32(plainSize);
+    const uint32_t trailer = TrailerSize(kContainerHeaderBytes + padded);
+    static const uint8_t kZeros[32] = {};
+
+    platform::MappedView view;
+    std::unique_ptr<uint8_t[]> buffer;
+    if (plainSize > 0 && view.Map(source) && view.size() >= plainSize) buffer = TryAllocate(padded);
+    *inMemory = buffer != nullptr;
+
+    if (*inMemory) {
+        const IoResult enciphered = EncipherInMemory(view.data(), plainSize, buffer.get(), cipher, encrypting);
+        view.Unmap();
+        if (enciphered != IoResult::kDone) return enciphered;
+        PendingFile out(target);
+        if (!out.Create()) return IoResult::kCreateFailed;
+        if (!out.file.Write(header, sizeof header)) return IoResult::kWriteFailed;
+        for (uint64_t done = 0; done < padded;) {
+            const size_t chunk = static_cast<size_t>(std::min<uint64_t>(kIoChunk, padded - done));
+            if (!out.file.Write(buffer.get() + done, chunk)) return IoResult::kWriteFailed;
+            done += chunk;
+            if (!writing(static_cast<double>(done))) return IoResult::kCancelled;
+        }
+        if (!out.file.Write(kZeros, trailer) || !out.Finish(times)) return IoResult::kWriteFailed;
+        return IoResult::kDone;
+    }
+
+    view.Unmap();
+    std::unique_ptr<uint8_t[]> in = TryAllocate(kIoChunk), enciphered = TryAllocate(kIoChunk);
+    if (!in || !enciphered) return IoResult::kReadFailed;
+    PendingFile out(target);
+    if (!out.Create()) return IoResult::kCreateFailed;
+    if (!out.file.Write(header, sizeof header)) return IoResult::kWriteFailed;
+    if (!source.Seek(0)) return IoResult::kReadFailed;
+    for (uint64_t done = 0; done < plainSize;) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(kIoChunk, plainSize - done));
+        size_t got = 0;
+        // A file that shrinks while it is read would leave the header's size wrong.
+        if (!source.Read(in.get(), want, &got) || got != want) return IoResult::kReadFailed;
+        const size_t padded = static_cast<size_t>(RoundUp32(got));
+        std::memset(in.get() + got, 0, padded - got);
+        cipher.EncryptBuffer(in.get(), enciphered.get(), padded, CRijndael::CBC);
+        if (!out.file.Write(enciphered.get(), padded)) return IoResult::kWriteFailed;
+        done += got;
+        if (!encrypting(static_cast<double>(done))) return IoResult::kCancelled;
+    }
+    if (!out.file.Write(kZeros, trailer) || !out.Finish(times)) return IoResult::kWriteFailed;
+    return IoResult::kDone;
+}
+
+IoResult WritePlainFile(const platform::Path& source, const platform::Path& target,
+                        const platform::FileTimes& times, const ChunkProgress& progress,
+                        std::u16string* storedName) {
+    platform::File in;
+    if (!in.OpenRead(source)) return IoResult::kReadFailed;
+    uint8_t header[kContainerHeaderBytes];
+    size_t got = 0;
+    if (!in.Read(header, sizeof header, &got) || got != sizeof header) return IoResult::kReadFailed;
+    ContainerHeader fields;
+    if (!ReadContainerHeader(header, sizeof header, &fields)) return IoResult::kReadFailed;
+    if (storedName) *storedName = DecipherStoredName(fields);
+
+    std::unique_ptr<uint8_t[]> sealed = TryAllocate(kIoChunk), plain = TryAllocate(kIoChunk);
+    if (!sealed || !plain) return IoResult::kReadFailed;
+    CRijndael cipher;
+    KeyPayloadCipher(cipher);
+    PendingFile out(target);
+    if (!out.Create()) return IoResult::kCreateFailed;
+    uint64_t remaining = fields.plainSize;
+    double done = 0;
+    while (remaining > 0) {
+        if (!in.Read(sealed.get(), kIoChunk, &got)) return IoResult::kReadFailed;
+        if (got == 0) break;
+        const size_t padded = static_cast<size_t>(RoundUp32(got));
+        std::memset(sealed.get() + got, 0, padded - got);
+        cipher.DecryptBuffer(sealed.get(), plain.get(), padded, CRijndael::CBC);
+        const size_t keep = static_cast<size_t>(std::min<uint64_t>(remaining, padded));
+        if (!out.file.Write(plain.get(), keep)) return IoResult::kWriteFailed;
+        remaining -= keep;
+        done += static_cast<double>(padded);
+        if (!progress(done)) return IoResult::kCancelled;
+    }
+    // A container cut short must not pass for a complete plain file.
+    if (remaining > 0) return IoResult::kReadFailed;
+    if (!out.Finish(times)) return IoResult::kWriteFailed;
+    return IoResult::kDone;
+}
+
+namespace {
+std::u16string RandomHex8() {
+    uint8_t bytes[16] = {};
+    platform::NewGuid(bytes);
+    static const char16_t kDigits[] = u"0123456789abcdef";
+    std::u16string out;
+    for (int i = 0; i < 4; ++i) {
+        out += kDigits[bytes[i] >> 4];
+        out += kDigits[bytes[i] & 15];
+    }
+    return out;
+}
+
+const char16_t kStagingPrefix[] = u"~vk";
+const char16_t kStagingSuffix[] = u".tmp";
+}  // namespace
+
+platform::Path FolderOf(const platform::Path& path) {
+    const size_t cut = path.find_last_of(u"\\/");
+    return cut == platform::Path::npos ? platform::Path() : path.substr(0, cut + 1);
+}
+
+platform::Path FileNameOf(const platform::Path& path) {
+    const size_t cut = path.find_last_of(u"\\/");
+    return cut == platform::Path::npos ? path : path.substr(cut + 1);
+}
+
+platform::Path StagingPathBeside(const platform::Path& path) {
+    return FolderOf(path) + kStagingPrefix + RandomHex8() + kStagingSuffix;
+}
+
+bool IsStagingName(const std::u16string& fileName) {
+    const size_t prefix = sizeof kStagingPrefix / sizeof(char16_t) - 1;
+    const size_t suffix = sizeof kStagingSuffix / sizeof(char16_t) - 1;
+    return fileName.size() == prefix + 8 + suffix && fileName.compare(0, prefix, kStagingPrefix) == 0 &&
+           fileName.compare(fileName.size() - suffix, suffix, kStagingSuffix) == 0;
+}
+
+platform::Path WorkFolder() {
+    const platform::Path folder = platform::TempFolder() + u"Vaultkeep";
+    platform::CreateFolder(folder);
+    return folder + platform::kPathSeparator;
+}
+
+platform::Path KeptCopyPath(const std::u16string& extension) {
+    return WorkFolder() + u"Kept-" + RandomHex8() + extension;
+}
+
+bool PutInPlace(const platform::Path& from, const platform::Path& to) {
+    const uint32_t old = platform::GetAttributes(to);
+    if (old != platform::kInvalidAttributes && (old & platform::kAttrReadOnly))
+        platform::SetAttributes(to, platform::kAttrNormal);
+    if (platform::ReplaceAtomically(from, to)) return true;
+    const uint32_t error = platform::LastError();
+    if (old != platform::kInvalidAttributes) platform::SetAttributes(to, old);
+    platform::SetLastError(error);
+    return false;
+}

@@ -1,0 +1,51 @@
+// Writing and reading whole containers, shared by the jobs. Every function
+// writes only to the file it is given; replacing a file on the drive is the
+// caller's step, taken once the new file is complete.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/FileSystem.h"
+
+// Reports bytes done of the current phase; returns false to stop (Cancel).
+using ChunkProgress = std::function<bool(double bytesDone)>;
+
+enum class IoResult {
+    kDone,
+    kCancelled,
+    kReadFailed,
+    kCreateFailed,
+    kWriteFailed,  // platform::LastError() tells why
+};
+
+// Payload I/O goes in chunks this large (a multiple of 32).
+constexpr size_t kIoChunk = 1 << 20;
+
+// Enciphers `plainSize` bytes of `source` (read from its start) into a new
+// container at `target`: header, payload, trailer, times, flushed and closed.
+// `inMemory` tells whether the whole file could be held in memory.
+IoResult WriteContainer(platform::File& source, uint32_t plainSize, const std::u16string& storedName,
+                        const platform::FileTimes& times, const platform::Path& target, bool* inMemory,
+                        const ChunkProgress& encrypting, const ChunkProgress& writing);
+
+// Deciphers the container `source` into the plain file `target` (created
+// anew), flushed and closed, with the given times.
+IoResult WritePlainFile(const platform::Path& source, const platform::Path& target,
+                        const platform::FileTimes& times, const ChunkProgress& progress,
+                        std::u16string* storedName);
+
+// A unique hidden name beside `path`, for a file that will replace it.
+platform::Path StagingPathBeside(const platform::Path& path);
+bool IsStagingName(const std::u16string& fileName);
+// The program's folder under the system's temporary folder, created if missing.
+platform::Path WorkFolder();
+// A name in the work folder under which a kept copy can wait for the user.
+platform::Path KeptCopyPath(const std::u16string& extension);
+
+// Moves `from` over `to` once `from` is complete; clears a read-only `to` first.
+bool PutInPlace(const platform::Path& from, const platform::Path& to);
+// The folder part of a path, with its final separator.
+platform::Path FolderOf(const platform::Path& path);
+platform::Path FileNameOf(const platform::Path& path);

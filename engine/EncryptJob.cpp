@@ -1,0 +1,310 @@
+#include "engine/EncryptJob.h"
+
+#include <chrono>
+#include <mutex>
+
+#include "engine/Container.h"
+#include "engine/ContainerIo.h"
+#include "engine/DeleteFileReporting.h"
+#include "engine/JobView.h"
+#include "platform/Clock.h"
+#include "platform/Text.h"
+#include "vault/CrtRand.h"
+#include "vault/VaultConfig.h"
+#include "vault/VaultKey.h"
+
+namespace {
+
+std::atomic<int> g_encryptJobs{0};
+// One encryption at a time in the whole process: a re-encryption started by
+// a watcher waits for a running job.
+std::timed_mutex g_encryptSerial;
+
+constexpr uint64_t kMinDestinationFree = 8192;
+
+std::u16string FailureText(const char16_t* format, const platform::Path& path) {
+    return platform::Truncated(
+        platform::FormatText(format, {path, platform::SystemMessage(platform::LastError())}), 1024);
+}
+
+}  // namespace
+
+bool EncryptionRunning() { return g_encryptJobs > 0; }
+
+CEncryptJob::CEncryptJob() {
+    ++g_encryptJobs;
+    g_crtRand.Seed(static_cast<uint32_t>(platform::CurrentClock().NowFileTime() / 10000000ull));
+}
+
+CEncryptJob::~CEncryptJob() { --g_encryptJobs; }
+
+int CEncryptJob::Run() {
+    abortEvent_.Create(u"AbortEvent");
+    abortEvent_.Reset();
+    aborted_ = false;
+    finished_ = false;
+    runningEvent_.Close();
+    runningEvent_.Create(u"RunningEvent");
+    runningEvent_.Reset();
+    if (items_.empty()) return 0;
+
+    JobView& view = CurrentJobView();
+    while (!g_encryptSerial.try_lock_for(std::chrono::milliseconds(50))) view.KeepResponsive();
+    std::lock_guard<std::timed_mutex> serial(g_encryptSerial, std::adopt_lock);
+
+    const uint64_t now = platform::CurrentClock().NowFileTime();
+    const uint32_t count = static_cast<uint32_t>(items_.size());
+    progress_.Update([&](ProgressSnapshot& p) {
+        p = ProgressSnapshot();
+        p.itemCount = count;
+        p.startTime = now;
+        p.ramIndicator = u"Checking";
+    });
+    std::thread worker(&CEncryptJob::Work, this);
+    const int result = view.ShowEncryptProgress(*this);
+    worker.join();
+    runningEvent_.Close();
+    return result;
+}
+
+void CEncryptJob::Cancel() {
+    aborted_ = true;
+    abortEvent_.Set();
+}
+
+void CEncryptJob::SetStatus(const std::u16string& status) {
+    progress_.Update([&](ProgressSnapshot& p) { p.status = status; });
+    if (onStatus) onStatus(status);
+}
+
+void CEncryptJob::Work() {
+    for (size_t i = 0; i < items_.size(); ++i) {
+        EncryptWorkItem& item = items_[i];
+        progress_.Update([&](ProgressSnapshot& p) {
+            p.ramIndicator = u"Checking";
+            p.currentIndex = static_cast<uint32_t>(i);
+            p.itemSource = item.source;
+            p.itemDestination = item.destination;
+        });
+        if (!item.enabled) continue;
+        progress_.Update([&](ProgressSnapshot& p) { p.currentFile = item.name; });
+
+        uint64_t available = 0;
+        if (platform::FreeBytesFor(platform::DriveRootOf(item.destination), &available) &&
+            available < kMinDestinationFree) {
+            platform::ShowMessage(platform::MainWindow(), u"There is not enough free disk space on the destination drive.",
+                                  u"Vaultkeep Error", platform::kMbOk);
+            break;
+        }
+        EncryptItem(item);
+        progress_.Update([&](ProgressSnapshot& p) {
+            p.currentFile.clear();
+            p.fraction = 0;
+        });
+        if (aborted_) break;
+    }
+    runningEvent_.Set();
+    progress_.Update([](ProgressSnapshot& p) { p.finished = true; });
+    finished_ = true;
+    CurrentJobView().RefreshListSoon(200);
+}
+
+bool CEncryptJob::EncryptItem(EncryptWorkItem& item) {
+    progress_.Update([&](ProgressSnapshot& p) { p.currentFile = item.source; });
+    SetStatus(u"Processing file");
+    item.attributes = platform::GetAttributes(item.source);
+    platform::File source;
+    if (!source.OpenRead(item.source)) {
+        platform::ShowMessage(Owner(), u"Error: failed to open input file.", item.source, platform::kMbOk);
+        return false;
+    }
+    uint64_t size = 0;
+    source.GetTimes(&item.times);
+    if (!source.Size(&size)) {
+        platform::ShowMessage(Owner(), u"Error: failed to open input file.", item.source, platform::kMbOk);
+        return false;
+    }
+    // The header keeps the size in 32 bits: a larger file would come back cut short.
+    if (size > kMaxPlainSize) {
+        platform::ShowMessage(Owner(),
+                              platform::FormatText(u"The file %s is 4 GB or larger and cannot be encrypted.  It has "
+                                                   u"been left unchanged.",
+                                                   {item.source}),
+                              u"Vaultkeep Error", platform::kMbOk);
+        return false;
+    }
+    const uint32_t plainSize = static_cast<uint32_t>(size);
+    g_config.setKeyId(KeyIdOf(g_vaultKey));
+    progress_.Update([&](ProgressSnapshot& p) {
+        p.currentSize = plainSize;
+        p.fraction = 0;
+        p.bytesDone = 0;
+    });
+    SetStatus(u"Encrypting File");
+    if (aborted_) return false;
+
+    // The plain file's own space can be reused when it sits on the destination drive.
+    const bool sameDrive = SamePath(platform::DriveRootOf(item.source), platform::DriveRootOf(item.destination));
+    const bool mayFreeSource = item.removeSource || sameDrive;
+    uint64_t available = 0;
+    const bool knowFree = platform::FreeBytesFor(platform::DriveRootOf(item.destination), &available);
+    if (knowFree && available < ContainerSize(plainSize) && mayFreeSource)
+        return EncryptThroughWorkFile(item, source, plainSize);
+
+    const double padded = static_cast<double>(PaddedSize(plainSize));
+    bool inMemory = false;
+    bool announced = false;
+    const ChunkProgress encrypting = [&](double done) {
+        if (!announced) {
+            announced = true;
+            progress_.Update([&](ProgressSnapshot& p) { p.ramIndicator = inMemory ? u"Yes" : u"No"; });
+            SetStatus(u"Encrypting");
+        }
+        progress_.Update([&](ProgressSnapshot& p) {
+            p.bytesDone = done;
+            p.fraction = padded > 0 ? done / padded : 1.0;
+        });
+        return !aborted_;
+    };
+    bool writingAnnounced = false;
+    const ChunkProgress writing = [&](double done) {
+        if (!writingAnnounced) {
+            writingAnnounced = true;
+            SetStatus(u"Writing");
+        }
+        progress_.Update([&](ProgressSnapshot& p) {
+            p.bytesDone = done;
+            p.fraction = padded > 0 ? done / padded * 0.5 : 0.5;
+        });
+        return !aborted_;
+    };
+
+    const platform::Path staging = StagingPathBeside(item.destination);
+    const IoResult result =
+        WriteContainer(source, plainSize, item.name, item.times, staging, &inMemory, encrypting, writing);
+    switch (result) {
+    case IoResult::kDone:
+        break;
+    case IoResult::kCancelled:
+        SetStatus(u"Aborting");
+        return false;
+    case IoResult::kReadFailed:
+        platform::ShowMessage(Owner(), u"Error: failed to read input file.", item.source, platform::kMbOk);
+        return false;
+    case IoResult::kCreateFailed:
+        platform::ShowMessage(Owner(), u"Error: failed to open output file.", u"Encryption Process", platform::kMbOk);
+        return false;
+    case IoResult::kWriteFailed:
+        if (platform::IsDiskFull(platform::LastError())) {
+            if (mayFreeSource) return EncryptThroughWorkFile(item, source, plainSize);
+            platform::ShowMessage(Owner(), u"Not enough free space is available to finish the encryption",
+                                  u"Encryption Error", platform::kMbOk);
+        } else {
+            platform::ShowMessage(Owner(),
+                                  FailureText(u"There was an error trying to place the encrypted file on the drive "
+                                              u"while encrypting %s.\n\nWindows message: %s",
+                                              item.source),
+                                  u"Copy Error.", platform::kMbOk);
+        }
+        return false;
+    }
+
+    SetStatus(u"Closing");
+    source.Close();
+    if (!PutInPlace(staging, item.destination)) {
+        platform::ShowMessage(Owner(),
+                              FailureText(u"There was an error trying to place the encrypted file on the drive while "
+                                          u"encrypting %s.\n\nWindows message: %s",
+                                          item.source),
+                              u"Copy Error.", platform::kMbOk);
+        platform::RemoveFile(staging);
+        return false;
+    }
+    platform::SetAttributes(item.destination, item.attributes);
+    if (item.removeSource && !SamePath(item.source, item.destination)) DeleteFileReporting(item.source);
+    progress_.Update([](ProgressSnapshot& p) { p.fraction = 1.0; });
+    SetStatus(u"Finished");
+    return true;
+}
+
+// The drive cannot hold the plain file and its container at once. The
+// container is completed in the temporary folder first; only then is the
+// plain file removed to make room, and if the container still cannot be
+// placed the plain file is written back from it.
+bool CEncryptJob::EncryptThroughWorkFile(EncryptWorkItem& item, platform::File& source, uint32_t plainSize) {
+    progress_.Update([](ProgressSnapshot& p) { p.ramIndicator = u"No"; });
+    SetStatus(u"Encrypting");
+    const double total = plainSize > 0 ? static_cast<double>(plainSize) : 1.0;
+    const ChunkProgress encrypting = [&](double done) {
+        progress_.Update([&](ProgressSnapshot& p) {
+            p.bytesDone = done;
+            p.fraction = std::min(1.0, done / total);
+        });
+        return !aborted_;
+    };
+    const platform::Path workFile = WorkFolder() + u"Vaultkeep.dat";
+    bool inMemory = false;
+    const IoResult result =
+        WriteContainer(source, plainSize, item.name, item.times, workFile, &inMemory, encrypting, encrypting);
+    if (result == IoResult::kCancelled) {
+        SetStatus(u"Aborting");
+        return false;
+    }
+    if (result != IoResult::kDone) {
+        platform::ShowMessage(Owner(), u"Not enough free space is available to finish the encryption",
+                              u"Encryption Error", platform::kMbOk);
+        SetStatus(u"Disk space error");
+        return false;
+    }
+
+    SetStatus(u"Copying work file to destination - Can't abort");
+    source.Close();
+    if (!DeleteFileReporting(item.source)) {
+        platform::RemoveFile(workFile);
+        return false;
+    }
+    uint64_t available = 0;
+    const uint64_t needed = ContainerSize(plainSize);
+    if (platform::FreeBytesFor(platform::DriveRootOf(item.destination), &available) && available <= needed) {
+        platform::ShowMessage(Owner(), u"Not enough free space is available to finish the encryption",
+                              u"Encryption Error", platform::kMbOk);
+        SetStatus(u"Disk space error");
+        RestorePlainFile(item, workFile);
+        return false;
+    }
+    const platform::Path staging = StagingPathBeside(item.destination);
+    if (!platform::CopyWholeFile(workFile, staging) || !PutInPlace(staging, item.destination)) {
+        platform::ShowMessage(Owner(),
+                              FailureText(u"There was an error trying to place the encrypted file on the drive while "
+                                          u"encrypting %s.\n\nWindows message: %s",
+                                          item.source),
+                              u"Copy Error.", platform::kMbOk);
+        platform::RemoveFile(staging);
+        RestorePlainFile(item, workFile);
+        return false;
+    }
+    platform::RemoveFile(workFile);
+    platform::SetAttributes(item.destination, item.attributes);
+    progress_.Update([](ProgressSnapshot& p) { p.fraction = 1.0; });
+    SetStatus(u"Finished");
+    return true;
+}
+
+bool CEncryptJob::RestorePlainFile(const EncryptWorkItem& item, const platform::Path& workFile) {
+    const IoResult restored =
+        WritePlainFile(workFile, item.source, item.times, [](double) { return true; }, nullptr);
+    if (restored == IoResult::kDone) {
+        platform::SetAttributes(item.source, item.attributes);
+        platform::RemoveFile(workFile);
+        return true;
+    }
+    // The work file is now the only copy: keep it under a name no later job reuses.
+    const platform::Path kept = KeptCopyPath(u".vxx");
+    const platform::Path where = platform::ReplaceAtomically(workFile, kept) ? kept : workFile;
+    platform::ShowMessage(platform::MainWindow(),
+                          platform::FormatText(u"The file %s could not be encrypted on the drive and could not be put "
+                                               u"back there.  Its encrypted copy is kept in %s.",
+                                               {item.source, where}),
+                          u"Critical Error", platform::kMbOk);
+    return false;
+}
