@@ -87,3 +87,15 @@ void UseTempFolder(const platform::Path& folder) {
 #include <cstdlib>
 void UseTempFolder(const platform::Path& folder) { setenv("TMPDIR", platform::ToUtf8(folder).c_str(), 1); }
 #endif
+
+platform::Path SourceFile(const std::string& relative) {
+    const std::string unixPath = std::string(VAULTKEEP_SOURCE_DIR) + "/" + relative;
+#ifdef _WIN32
+    // Wine shows the host's root as drive Z:.
+    platform::Path path = u"Z:";
+    for (char c : unixPath) path += c == '/' ? u'\\' : static_cast<char16_t>(static_cast<unsigned char>(c));
+    return path;
+#else
+    return platform::FromUtf8(unixPath);
+#endif
+}

@@ -28,3 +28,5 @@ void WriteAll(const platform::Path& path, const std::string& bytes);
 std::vector<std::u16string> ListNames(const platform::Path& folder);
 // Points the system's temporary folder of this process at `folder`.
 void UseTempFolder(const platform::Path& folder);
+// A file of the source tree (tests/fixtures/...), as this build's programs name it.
+platform::Path SourceFile(const std::string& relative);
