@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "platform/Clock.h"
 #include "tests/core/JobFixture.h"
 
 namespace {
@@ -144,6 +149,39 @@ TEST_F(JobRoundTripTest, OtherKeyIsNoContainer) {
     g_config.setKeyId(g_config.keyId() ^ 1);
     std::u16string name;
     EXPECT_FALSE(ProbeContainer(plain, &name, 260));
+}
+
+}  // namespace
+
+namespace {
+
+class JobSerialTest : public JobFixture {};
+
+// A re-encryption started by another thread waits for the running job.
+TEST_F(JobSerialTest, EncryptionJobsRunOneAtATime) {
+    const platform::Path first = drive / u"first.bin";
+    const platform::Path second = drive / u"second.bin";
+    WriteAll(first, RandomBytes(1 << 20, 1));
+    WriteAll(second, RandomBytes(1 << 20, 2));
+    std::atomic<int> active{0};
+    std::atomic<int> most{0};
+    const auto track = [&](const std::u16string& status) {
+        if (status == u"Processing file") {
+            most = std::max(most.load(), ++active);
+            platform::SleepMs(50);
+        }
+        if (status == u"Finished") --active;
+    };
+    CEncryptJob a, b;
+    a.onStatus = track;
+    b.onStatus = track;
+    std::thread other([&] { EncryptInPlace(second, &b); });
+    EncryptInPlace(first, &a);
+    other.join();
+    EXPECT_EQ(most.load(), 1);
+    std::u16string name;
+    EXPECT_TRUE(ProbeContainer(first, &name, 260));
+    EXPECT_TRUE(ProbeContainer(second, &name, 260));
 }
 
 }  // namespace
