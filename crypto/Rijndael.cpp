@@ -34,7 +34,7 @@ inline uint8_t Rotl8(uint8_t x, int n) {
 }
 
 inline uint32_t Ror32(uint32_t x, int n) {
-    return (x >> n) | (x << (32 - n));
+    return n == 0 ? x : (x >> n) | (x << (32 - n));  // a shift by 32 is undefined
 }
 
 inline uint32_t Word(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {

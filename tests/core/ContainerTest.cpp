@@ -53,7 +53,7 @@ protected:
         std::vector<uint8_t> bytes(kContainerHeaderBytes + PaddedSize(size));
         BuildContainerHeader(bytes.data(), size, keyId, name);
         std::vector<uint8_t> padded(PaddedSize(size), 0xA5);
-        std::memcpy(padded.data(), plain.data(), plain.size());
+        if (!plain.empty()) std::memcpy(padded.data(), plain.data(), plain.size());
         CRijndael cipher;
         cipher.SetKey(g_vaultKey.fileKey, g_vaultKey.fileKey, 16);
         cipher.EncryptBuffer(padded.data(), bytes.data() + kContainerHeaderBytes, padded.size(), CRijndael::CBC);
@@ -74,9 +74,7 @@ protected:
         return header;
     }
 
-    static std::u16string UnitAt(const uint8_t* field, size_t unit) {
-        return std::u16string(1, static_cast<char16_t>(field[2 * unit] | (field[2 * unit + 1] << 8)));
-    }
+    static unsigned UnitAt(const uint8_t* field, size_t unit) { return field[2 * unit] | (field[2 * unit + 1] << 8); }
 };
 
 TEST_F(ContainerTest, HeaderFieldsLittleEndianWithKeyIdBytesReversed) {
@@ -137,7 +135,7 @@ TEST_F(ContainerTest, LongNamesKeepTheirFirst128UnitsAndNothingInTheClear) {
         std::vector<uint8_t> header = Header(std::u16string(c.length, u'Q'));
         const uint8_t* field = header.data() + kHeaderNameField;
         for (size_t unit = kStoredNameUnits; unit < kNameFieldUnits; ++unit)
-            ASSERT_NE(Printable(UnitAt(field, unit)), "Q") << "unit " << unit << " shows the name readable";
+            ASSERT_NE(UnitAt(field, unit), unsigned{'Q'}) << "unit " << unit << " shows the name readable";
 
         // Whatever the readable part holds, the reader stops at the enciphered part's end.
         std::memset(header.data() + kHeaderNameField + kStoredNameBytes, 'Z', kNameFieldBytes - kStoredNameBytes);
@@ -230,7 +228,7 @@ TEST_F(ContainerTest, RewriteChangesOnlyTheNameField) {
 
         const uint8_t* field = reinterpret_cast<const uint8_t*>(after.data()) + kHeaderNameField;
         for (size_t unit = kStoredNameUnits + 1; unit < kNameFieldUnits; ++unit)
-            ASSERT_EQ(UnitAt(field, unit), std::u16string(1, static_cast<char16_t>(unit + 20))) << "unit " << unit;
+            ASSERT_EQ(UnitAt(field, unit), unit + 20) << "unit " << unit;
 
         std::u16string name;
         ASSERT_TRUE(ProbeContainer(path, &name, 280));
