@@ -9,8 +9,10 @@ source tools/wine-env.sh
 
 jobs=$(nproc)
 [ -f build/native/build.ninja ] || cmake -S . -B build/native -G Ninja
+[ -f build/asan/build.ninja ] || cmake -S . -B build/asan -G Ninja -DVAULTKEEP_SANITIZE=ON
 [ -f build/win32/build.ninja ] || cmake -S . -B build/win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
 cmake --build build/native -j "$jobs"
+cmake --build build/asan -j "$jobs"
 cmake --build build/win32 -j "$jobs"
 
 xvfb_pid=""
@@ -53,6 +55,8 @@ wine cmd /c exit >/dev/null 2>&1 </dev/null
 status=0
 echo "== native tests"
 ctest --test-dir build/native --output-on-failure -j "$jobs" || status=1
+echo "== native tests under AddressSanitizer and UBSan"
+ctest --test-dir build/asan --output-on-failure -j "$jobs" || status=1
 echo "== Windows tests (Wine)"
 ctest --test-dir build/win32 --output-on-failure || status=1
 exit $status
