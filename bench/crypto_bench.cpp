@@ -18,12 +18,15 @@ void SetBytes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kChunk));
 }
 
-// Argument: 0 encrypts, 1 decrypts.
+// Arguments: 0 encrypts, 1 decrypts; then 1 for the AES instructions where
+// the processor has them, 0 for the table path alone.
 void BM_RijndaelCbc(benchmark::State& state) {
     const bool decrypt = state.range(0) != 0;
+    CRijndael::AllowHardware(state.range(1) != 0);
     std::vector<uint8_t> in(kChunk, 0x5A), out(kChunk);
     CRijndael cipher;
     cipher.SetKey(kKey, kKey, 16);
+    CRijndael::AllowHardware(true);
     for (auto _ : state) {
         if (decrypt)
             cipher.DecryptBuffer(in.data(), out.data(), kChunk, CRijndael::CBC);
@@ -33,7 +36,7 @@ void BM_RijndaelCbc(benchmark::State& state) {
     }
     SetBytes(state);
 }
-BENCHMARK(BM_RijndaelCbc)->Arg(0)->Arg(1);
+BENCHMARK(BM_RijndaelCbc)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0});
 
 void BM_OpenSslCbc(benchmark::State& state) {
     const bool decrypt = state.range(0) != 0;

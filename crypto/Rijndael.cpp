@@ -1,6 +1,9 @@
 #include "crypto/Rijndael.h"
 
+#include <atomic>
 #include <cstring>
+
+#include "crypto/RijndaelAesNi.h"
 
 namespace {
 
@@ -242,7 +245,17 @@ CRijndael::~CRijndael() {
     SecureZero(encKey_, sizeof(encKey_));
     SecureZero(decKey_, sizeof(decKey_));
     SecureZero(chain_, sizeof(chain_));
+    SecureZero(hwEncKey_, sizeof(hwEncKey_));
+    SecureZero(hwDecKey_, sizeof(hwDecKey_));
 }
+
+namespace {
+const bool g_cpuHasAesNi = CpuHasAesNi();
+std::atomic<bool> g_hardwareAllowed{true};
+}  // namespace
+
+bool CRijndael::HardwareAvailable() { return g_cpuHasAesNi && g_hardwareAllowed; }
+void CRijndael::AllowHardware(bool allow) { g_hardwareAllowed = allow; }
 
 void CRijndael::SetKey(const uint8_t* key, const uint8_t* chain, int blockSize) {
     if (!key || (blockSize != 16 && blockSize != 32)) return;
@@ -293,11 +306,23 @@ void CRijndael::SetKey(const uint8_t* key, const uint8_t* chain, int blockSize) 
             decKey_[r][j] = v;
         }
     }
+    hardware_ = blockSize == 16 && HardwareAvailable();
+    if (hardware_) {
+        for (int r = 0; r <= rounds; ++r)
+            for (int j = 0; j < 4; ++j) {
+                StoreBE(hwEncKey_ + 16 * r + 4 * j, encKey_[r][j]);
+                StoreBE(hwDecKey_ + 16 * r + 4 * j, decKey_[r][j]);
+            }
+    }
     keyReady_ = true;
 }
 
 void CRijndael::EncryptBlock(const uint8_t* in, uint8_t* out) {
     if (!keyReady_ || !in || !out) return;
+    if (hardware_) {
+        AesNiEncryptEcb(hwEncKey_, in, out, 1);
+        return;
+    }
     const Tables& t = GetTables();
     if (blockSize_ == 16) {
         uint32_t s0 = LoadBE(in), s1 = LoadBE(in + 4), s2 = LoadBE(in + 8), s3 = LoadBE(in + 12);
@@ -313,6 +338,10 @@ void CRijndael::EncryptBlock(const uint8_t* in, uint8_t* out) {
 
 void CRijndael::DecryptBlock(const uint8_t* in, uint8_t* out) {
     if (!keyReady_ || !in || !out) return;
+    if (hardware_) {
+        AesNiDecryptEcb(hwDecKey_, in, out, 1);
+        return;
+    }
     const Tables& t = GetTables();
     if (blockSize_ == 16) {
         uint32_t s0 = LoadBE(in), s1 = LoadBE(in + 4), s2 = LoadBE(in + 8), s3 = LoadBE(in + 12);
@@ -328,6 +357,13 @@ void CRijndael::DecryptBlock(const uint8_t* in, uint8_t* out) {
 
 void CRijndael::EncryptBuffer(const uint8_t* in, uint8_t* out, size_t n, int mode) {
     if (!keyReady_ || !in || !out || n == 0 || n % size_t(blockSize_) != 0) return;
+    if (hardware_) {
+        if (mode == CBC)
+            AesNiEncryptCbc(hwEncKey_, chain_, in, out, n / 16);
+        else
+            AesNiEncryptEcb(hwEncKey_, in, out, n / 16);
+        return;
+    }
     const Tables& t = GetTables();
     const int rounds = rounds_;
 
@@ -380,6 +416,13 @@ void CRijndael::EncryptBuffer(const uint8_t* in, uint8_t* out, size_t n, int mod
 
 void CRijndael::DecryptBuffer(const uint8_t* in, uint8_t* out, size_t n, int mode) {
     if (!keyReady_ || !in || !out || n == 0 || n % size_t(blockSize_) != 0) return;
+    if (hardware_) {
+        if (mode == CBC)
+            AesNiDecryptCbc(hwDecKey_, chain_, in, out, n / 16);
+        else
+            AesNiDecryptEcb(hwDecKey_, in, out, n / 16);
+        return;
+    }
     const Tables& t = GetTables();
     const int rounds = rounds_;
 

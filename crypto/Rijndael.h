@@ -26,6 +26,11 @@ public:
     bool IsKeyed() const { return keyReady_; }
     int BlockSize() const { return blockSize_; }
 
+    // Whether 16-byte blocks use the processor's AES instructions; decided
+    // once from the CPU. Tests and benchmarks can turn it off to compare.
+    static bool HardwareAvailable();
+    static void AllowHardware(bool allow);
+
 private:
     bool keyReady_;
     uint32_t encKey_[kMaxRounds + 1][8];
@@ -34,4 +39,8 @@ private:
     int32_t blockSize_;
     int32_t rounds_;
     uint8_t chain_[kMaxBlock];
+    // The same round keys as blocks of bytes, for the AES instructions.
+    bool hardware_ = false;
+    uint8_t hwEncKey_[(kMaxRounds + 1) * 16];
+    uint8_t hwDecKey_[(kMaxRounds + 1) * 16];
 };
