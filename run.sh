@@ -1,8 +1,63 @@
 #!/usr/bin/env bash
-# Builds Vaultkeep and starts it on a demo removable drive under Wine.
+# Builds Vaultkeep and starts it under Wine from a demo removable drive V:
+# (build/demo-drive, volume serial 5EC0DE01), with the drive root as its
+# working directory. Without a display it runs on a virtual one and saves a
+# screenshot to build/run-shot.png.
 set -euo pipefail
 cd "$(dirname "$0")"
-if [ ! -f app/CMakeLists.txt ]; then
-  echo "Vaultkeep.exe does not exist yet: only the core library and its tests are built so far. Run ./test.sh." >&2
-  exit 1
+source tools/deps.sh
+vk_ensure_packages
+# A prefix of its own: making V: removable restarts the wineserver, which
+# must not stop tests running in the shared prefix.
+export VAULTKEEP_WINEPREFIX="${VAULTKEEP_WINEPREFIX:-$PWD/build/wine-prefix-demo}"
+source tools/wine-env.sh
+
+[ -f build/win32/build.ninja ] || cmake -S . -B build/win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+cmake --build build/win32 --target Vaultkeep
+
+drive="$PWD/build/demo-drive"
+mkdir -p "$drive"
+printf '5EC0DE01' >"$drive/.windows-serial"
+printf 'VAULTDEMO' >"$drive/.windows-label"
+cp build/win32/Vaultkeep.exe "$drive/Vaultkeep.exe"
+
+vk_wine_prefix
+ln -sfn "$drive" "$WINEPREFIX/dosdevices/v:"
+if ! wine reg query 'HKLM\Software\Wine\Drives' /v 'v:' /reg:64 </dev/null 2>/dev/null | grep -qi floppy; then
+  wine reg add 'HKLM\Software\Wine\Drives' /v 'v:' /t REG_SZ /d floppy /f /reg:64 >/dev/null 2>&1 </dev/null
+  # The wineserver reads drive types when it starts.
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
 fi
+
+start_program() {
+  wine start /d 'V:\' /wait 'V:\Vaultkeep.exe' </dev/null
+}
+
+if [ -n "${DISPLAY:-}" ]; then
+  echo "Starting V:\\Vaultkeep.exe (demo drive: $drive)"
+  start_program
+  exit 0
+fi
+
+xvfb_pid=""
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+for n in $(seq 60 99); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$n"
+    break
+  fi
+done
+[ -n "$xvfb_pid" ] || { echo "no free X display for Xvfb" >&2; exit 1; }
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break; sleep 0.1; done
+
+start_program >/dev/null 2>&1 &
+sleep 6
+import -window root build/run-shot.png
+echo "No display: Vaultkeep ran on a virtual one; screenshot saved to build/run-shot.png"

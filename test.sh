@@ -47,6 +47,9 @@ vk_wine_prefix
 if [ -n "${VAULTKEEP_SMALL_DRIVE:-}" ]; then
   ln -sfn "$VAULTKEEP_SMALL_DRIVE" "$WINEPREFIX/dosdevices/s:"
 fi
+# Removable and fixed drives for the UI tests; the script restarts the
+# wineserver so that it reads their types.
+tools/ui-drives.sh
 # A persistent server with its services already up: services started from
 # inside ctest would inherit its output pipes and keep it waiting forever.
 wineserver -p

@@ -199,8 +199,15 @@ platform::Path StagingPathBeside(const platform::Path& path) {
 bool IsStagingName(const std::u16string& fileName) {
     const size_t prefix = sizeof kStagingPrefix / sizeof(char16_t) - 1;
     const size_t suffix = sizeof kStagingSuffix / sizeof(char16_t) - 1;
-    return fileName.size() == prefix + 8 + suffix && fileName.compare(0, prefix, kStagingPrefix) == 0 &&
-           fileName.compare(fileName.size() - suffix, suffix, kStagingSuffix) == 0;
+    if (fileName.size() != prefix + 8 + suffix || fileName.compare(0, prefix, kStagingPrefix) != 0 ||
+        fileName.compare(fileName.size() - suffix, suffix, kStagingSuffix) != 0)
+        return false;
+    // Only the program's own random names: a user's "~vkabcdefgh.tmp" is not one.
+    for (size_t i = prefix; i < prefix + 8; ++i) {
+        const char16_t c = fileName[i];
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
+    }
+    return true;
 }
 
 platform::Path WorkFolder() {

@@ -1,0 +1,58 @@
+#include "app/SingleInstance.h"
+
+#include <windows.h>
+
+#include "app/Startup.h"
+#include "platform/win32/Wide.h"
+#include "res/resource.h"
+
+namespace {
+
+class EventHandle {
+public:
+    EventHandle() = default;
+    ~EventHandle() { Reset(nullptr); }
+    EventHandle(const EventHandle&) = delete;
+    EventHandle& operator=(const EventHandle&) = delete;
+    void Reset(HANDLE handle) {
+        if (handle_) CloseHandle(handle_);
+        handle_ = handle;
+    }
+
+private:
+    HANDLE handle_ = nullptr;
+};
+
+// Held for the life of the process (explorer mode).
+EventHandle g_instanceEvent;
+
+void BringToFront(const std::u16string& windowClass) {
+    HWND running = FindWindowW(platform::W(windowClass), nullptr);
+    if (!running) return;
+    ShowWindow(running, SW_SHOWNORMAL);
+    FlashWindow(running, TRUE);
+}
+
+}  // namespace
+
+bool CheckSingleInstance() {
+    return CheckSingleInstance(u"Global\\VAULTKEEP", ResourceString(IDS_CLASS_NAME));
+}
+
+bool CheckSingleInstance(const std::u16string& eventName, const std::u16string& windowClass) {
+    HANDLE existing = OpenEventW(SYNCHRONIZE | READ_CONTROL, FALSE, platform::W(eventName));
+    if (existing) {
+        BringToFront(windowClass);
+        CloseHandle(existing);
+        return false;
+    }
+    // A null access list: a copy started by another user of the session may open it too.
+    SECURITY_DESCRIPTOR descriptor;
+    InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
+    SetSecurityDescriptorDacl(&descriptor, TRUE, nullptr, FALSE);
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, &descriptor, FALSE};
+    g_instanceEvent.Reset(CreateEventW(&attributes, TRUE, FALSE, platform::W(eventName)));
+    return true;
+}
+
+void CloseSingleInstance() { g_instanceEvent.Reset(nullptr); }

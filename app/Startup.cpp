@@ -1,0 +1,127 @@
+#include "app/Startup.h"
+
+#include <commctrl.h>
+
+#include "app/BusyWindow.h"
+#include "app/Dialog.h"
+#include "app/DriveInitDialog.h"
+#include "app/FileTypeRegistration.h"
+#include "app/SingleInstance.h"
+#include "app/StubMainWindow.h"
+#include "engine/ProgressDialog.h"
+#include "platform/Clock.h"
+#include "platform/FileSystem.h"
+#include "platform/Prompt.h"
+#include "platform/win32/Wide.h"
+#include "res/resource.h"
+#include "vault/CrtRand.h"
+#include "vault/Credentials.h"
+#include "vault/LoginDialog.h"
+#include "vault/SetupDialog.h"
+#include "vault/VaultConfig.h"
+#include "vault/VaultKey.h"
+
+namespace {
+
+
+// Seconds since 1970, as the C library's time() counts them.
+uint32_t CalendarSeconds() {
+    constexpr uint64_t kUnixEpochAsFileTime = 116444736000000000ull;
+    const uint64_t now = platform::CurrentClock().NowFileTime();
+    return now > kUnixEpochAsFileTime ? static_cast<uint32_t>((now - kUnixEpochAsFileTime) / 10000000u) : 0;
+}
+
+bool RunSetupDialog() {
+    CSetupDialog setup;
+    setup.Run(GetDesktopWindow());
+    return setup.completed;
+}
+
+bool RunLoginDialog() {
+    CLoginDialog login;
+    login.Run(GetDesktopWindow());
+    return login.loggedIn;
+}
+
+int RunInitializer() {
+    CloseBusyWindow();
+    CloseSingleInstance();
+    RunDriveInitDialog(GetDesktopWindow());
+    return 0;
+}
+
+int MessageLoop(HACCEL accelerators) {
+    MSG message;
+    for (;;) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0) return static_cast<int>(message.wParam);
+        // A failed GetMessage would otherwise spin here for ever.
+        if (got == -1) return 0;
+        if (!accelerators || !TranslateAcceleratorW(message.hwnd, accelerators, &message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+}
+
+// A credential dialog that ends the program posts a quit with its code.
+int PendingQuitCode(int otherwise) {
+    MSG message;
+    if (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) return static_cast<int>(message.wParam);
+    return otherwise;
+}
+
+}  // namespace
+
+bool PassesNameTest(const std::u16string& executablePath) {
+    const bool named = executablePath.find(u"Vaultkeep.exe") != std::u16string::npos ||
+                       executablePath.find(u"vaultkeep.exe") != std::u16string::npos;
+    return named && executablePath.find(u"Vaultkeep-") == std::u16string::npos;
+}
+
+StartMode ChooseMode(const std::u16string& executablePath, UINT driveType) {
+    // Without a drive root there is no place for the drive's configuration.
+    if (driveType == DRIVE_FIXED || driveType == DRIVE_NO_ROOT_DIR) return StartMode::kInitializer;
+    return PassesNameTest(executablePath) ? StartMode::kExplorer : StartMode::kInitializer;
+}
+
+std::u16string ResourceString(UINT id) {
+    wchar_t buffer[101] = {};
+    LoadStringW(AppInstance(), id, buffer, 101);
+    return reinterpret_cast<const char16_t*>(buffer);
+}
+
+int RunStartup(HINSTANCE instance, int showCommand) {
+    const platform::Path executable = platform::ExecutablePath();
+    const platform::Path root = platform::DriveRootOf(executable);
+    // The configuration file lives in the root of the drive the program runs from.
+    g_config.BuildConfigKey(root);
+
+    if (!CheckSingleInstance()) return 1;
+    StartBusyWindow();
+    RegisterFileType();
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_COOL_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    // Asking the full file path would always answer "no root directory".
+    const UINT driveType = root.empty() ? DRIVE_NO_ROOT_DIR : GetDriveTypeW(platform::W(root));
+    if (ChooseMode(executable, driveType) == StartMode::kInitializer) return RunInitializer();
+
+    if (!g_config.Load()) {
+        CloseBusyWindow();
+        if (!RunSetupDialog()) return PendingQuitCode(1);
+        g_crtRand.Seed(CalendarSeconds());
+        const SaveStatus saved = g_config.Save(nullptr);
+        if (saved != SaveStatus::kSaved) return OutcomeOfSave(saved).exitCode;
+    }
+    CloseBusyWindow();
+    if (!RunLoginDialog()) return 1;
+    g_config.setKeyId(KeyIdOf(g_vaultKey));
+
+    InstallProgressDialogs();
+    RegisterMainClass(instance);
+    if (!CreateMainWindow(instance, showCommand)) return 0;
+    HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
+    SetTimer(static_cast<HWND>(platform::MainWindow()), kIdleTimerId, kIdleTimerMs, nullptr);
+    return MessageLoop(accelerators);
+}

@@ -1,0 +1,3 @@
+#include "explorer/ExplorerState.h"
+
+ExplorerState g_explorer;

@@ -1,0 +1,278 @@
+#include "explorer/Toolbar.h"
+
+#include <windowsx.h>
+
+#include "explorer/ExplorerState.h"
+#include "res/resource.h"
+
+namespace {
+
+constexpr wchar_t kToolbarClass[] = L"USBTOOLBAR";
+constexpr wchar_t kToolbarTitle[] = L"USBTOOLBARWindow";
+constexpr int kInitialWidth = 100;
+constexpr int kBackgroundWidth = 1400;
+// The strip is drawn twice so that client widths up to 1800 are covered.
+constexpr int kBackgroundRestartX = 400;
+constexpr int kEndImageWidth = 256;
+constexpr int kButtonWidth = 50;
+constexpr int kButtonFirstX = 5;
+constexpr int kButtonStep = 65;
+// Inset of the hot outline from the button's top and bottom edges.
+constexpr int kOutlineInset = 2;
+
+struct ButtonSpec {
+    int bitmapId;
+    int command;
+};
+
+constexpr ButtonSpec kButtons[kToolbarButtonCount] = {
+    {IDB_TB_CREATE, 2},  {IDB_TB_ENCRYPT, 0}, {IDB_TB_DECRYPT, 1},  {IDB_TB_DECRYPT_TO, 8},
+    {IDB_TB_OPEN, 3},    {IDB_TB_DELETE, 5},  {IDB_TB_REFRESH, 6},
+};
+
+// The state the toolbar procedure works on.
+ToolbarState* s_toolbar = nullptr;
+
+class PaintDc {
+public:
+    explicit PaintDc(HWND window) : window_(window) { dc_ = BeginPaint(window, &paint_); }
+    ~PaintDc() { EndPaint(window_, &paint_); }
+    PaintDc(const PaintDc&) = delete;
+    PaintDc& operator=(const PaintDc&) = delete;
+    HDC dc() const { return dc_; }
+
+private:
+    HWND window_;
+    PAINTSTRUCT paint_{};
+    HDC dc_;
+};
+
+class MemoryDc {
+public:
+    explicit MemoryDc(HDC compatible) : dc_(CreateCompatibleDC(compatible)) {}
+    ~MemoryDc() {
+        if (dc_) DeleteDC(dc_);
+    }
+    MemoryDc(const MemoryDc&) = delete;
+    MemoryDc& operator=(const MemoryDc&) = delete;
+    HDC dc() const { return dc_; }
+
+private:
+    HDC dc_;
+};
+
+// Selects an object into a DC and puts the previous one back.
+class Selection {
+public:
+    Selection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(object ? SelectObject(dc, object) : nullptr) {}
+    ~Selection() {
+        if (previous_) SelectObject(dc_, previous_);
+    }
+    Selection(const Selection&) = delete;
+    Selection& operator=(const Selection&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ previous_;
+};
+
+void CopyBitmap(HDC target, HDC scratch, HBITMAP bitmap, int x, int y, int width, int height) {
+    if (!bitmap) return;
+    Selection selected(scratch, bitmap);
+    BitBlt(target, x, y, width, height, scratch, 0, 0, SRCCOPY);
+}
+
+bool Inside(const ToolbarButton& button, POINT point) {
+    return button.x <= point.x && point.x <= button.x + button.width && button.y <= point.y &&
+           point.y <= button.y + button.height;
+}
+
+POINT MousePoint(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+
+void RepaintNow(HWND window) { RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }
+
+void DrawButton(HDC target, HDC scratch, const ToolbarButton& button) {
+    const int d = button.pressed ? 1 : 0;
+    const int left = button.x + d;
+    const int top = button.y + d;
+    CopyBitmap(target, scratch, button.bitmap.get(), left, top, button.width + d, button.height + d);
+    if (!button.hot) return;
+    const int right = button.x + button.width + d;
+    const int outlineTop = top + kOutlineInset;
+    const int outlineBottom = button.y + button.height + d - kOutlineInset;
+    MoveToEx(target, left, outlineTop, nullptr);
+    LineTo(target, right, outlineTop);
+    LineTo(target, right, outlineBottom);
+    LineTo(target, left, outlineBottom);
+    LineTo(target, left, outlineTop);
+}
+
+void DrawToolbar(HDC target, HDC scratch, const ToolbarState& state, int width, int height) {
+    CopyBitmap(target, scratch, state.background.get(), 0, 0, width, height);
+    CopyBitmap(target, scratch, state.background.get(), kBackgroundRestartX, 0, width, height);
+    CopyBitmap(target, scratch, state.endImage.get(), width - kEndImageWidth, 0, kEndImageWidth, height);
+    for (const ToolbarButton& button : state.buttons) DrawButton(target, scratch, button);
+}
+
+void OnPaint(HWND window) {
+    PaintDc paint(window);
+    if (!s_toolbar) return;
+    RECT client{};
+    GetClientRect(window, &client);
+    const int width = client.right;
+    const int height = client.bottom;
+    if (width <= 0 || height <= 0) return;
+    MemoryDc scratch(paint.dc());
+    // Composed off screen: hover repaints come with every mouse move and
+    // would otherwise flicker through the background.
+    MemoryDc canvas(paint.dc());
+    OwnedBitmap canvasBitmap(CreateCompatibleBitmap(paint.dc(), width, height));
+    if (!canvas.dc() || !canvasBitmap.get()) {
+        DrawToolbar(paint.dc(), scratch.dc(), *s_toolbar, width, height);
+        return;
+    }
+    Selection selected(canvas.dc(), canvasBitmap.get());
+    DrawToolbar(canvas.dc(), scratch.dc(), *s_toolbar, width, height);
+    BitBlt(paint.dc(), 0, 0, width, height, canvas.dc(), 0, 0, SRCCOPY);
+}
+
+void OnMouseMove(HWND window, POINT point) {
+    bool changed = false;
+    for (ToolbarButton& button : s_toolbar->buttons) {
+        const bool wasHot = button.hot;
+        button.hot = Inside(button, point);
+        if (!button.hot) button.pressed = false;
+        changed |= button.hot != wasHot;
+    }
+    if (!changed) return;
+    SetTimer(window, kToolbarHoverTimerId, kToolbarHoverTimerMs, nullptr);
+    RepaintNow(window);
+}
+
+void OnLButtonDown(HWND window, POINT point) {
+    bool changed = false;
+    for (ToolbarButton& button : s_toolbar->buttons) {
+        const bool wasPressed = button.pressed;
+        button.pressed = Inside(button, point);
+        changed |= button.pressed != wasPressed;
+    }
+    if (changed) RepaintNow(window);
+}
+
+void OnLButtonUp(HWND window, POINT point) {
+    ToolbarState& state = *s_toolbar;
+    for (ToolbarButton& button : state.buttons) {
+        button.hot = false;
+        if (Inside(button, point)) {
+            button.hot = true;
+            RepaintNow(window);
+            if (state.callback) state.callback(button.command);
+        }
+        button.pressed = false;
+    }
+    RepaintNow(window);
+}
+
+void OnTimer(HWND window, UINT_PTR id) {
+    if (id != kToolbarHoverTimerId) return;
+    POINT cursor{};
+    RECT area{};
+    if (!GetCursorPos(&cursor) || !GetWindowRect(window, &area)) return;
+    if (PtInRect(&area, cursor)) return;
+    PostMessageW(window, WM_MOUSELEAVE, 0, 0);
+    KillTimer(window, kToolbarHoverTimerId);
+}
+
+void OnMouseLeave(HWND window) {
+    for (ToolbarButton& button : s_toolbar->buttons) {
+        button.hot = false;
+        button.pressed = false;
+    }
+    RepaintNow(window);
+}
+
+void OnDestroy(HWND window) {
+    KillTimer(window, kToolbarHoverTimerId);
+    if (s_toolbar && s_toolbar->window == window) s_toolbar->window = nullptr;
+}
+
+LRESULT CALLBACK ToolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Input arriving while a command runs (its message pump re-enters here)
+    // must neither light buttons nor start a second command.
+    const bool inert = !s_toolbar || IsCommandBusy();
+    switch (message) {
+    case WM_PAINT:
+        OnPaint(window);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_MOUSEMOVE:
+        if (!inert) OnMouseMove(window, MousePoint(lParam));
+        break;
+    case WM_LBUTTONDOWN:
+        if (!inert) OnLButtonDown(window, MousePoint(lParam));
+        break;
+    case WM_LBUTTONUP:
+        if (!inert) OnLButtonUp(window, MousePoint(lParam));
+        break;
+    case WM_TIMER:
+        OnTimer(window, wParam);
+        break;
+    case WM_MOUSELEAVE:
+        if (s_toolbar) OnMouseLeave(window);
+        break;
+    case WM_DESTROY:
+        OnDestroy(window);
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HINSTANCE ResourceInstance() { return g_explorer.instance ? g_explorer.instance : GetModuleHandleW(nullptr); }
+
+HBITMAP LoadToolbarBitmap(HINSTANCE instance, int id, int width, int height) {
+    return static_cast<HBITMAP>(LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, width, height,
+                                           LR_DEFAULTCOLOR));
+}
+
+bool RegisterToolbarClass(HINSTANCE instance) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = &ToolbarProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_MAIN));
+    windowClass.hIconSm = LoadIconW(instance, MAKEINTRESOURCEW(IDI_VAULT_DRIVE));
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.lpszMenuName = MAKEINTRESOURCEW(IDR_MAINMENU);
+    windowClass.lpszClassName = kToolbarClass;
+    // A second toolbar in the same process finds the class already there.
+    return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+}  // namespace
+
+HWND CreateToolbar(ToolbarState& state, HWND parent) {
+    const HINSTANCE instance = ResourceInstance();
+    state.background.reset(LoadToolbarBitmap(instance, IDB_TB_BACKGROUND, kBackgroundWidth, kToolbarHeight));
+    state.endImage.reset(LoadToolbarBitmap(instance, IDB_TB_END, kEndImageWidth, kToolbarHeight));
+    for (int i = 0; i < kToolbarButtonCount; ++i) {
+        ToolbarButton& button = state.buttons[i];
+        button.x = kButtonFirstX + kButtonStep * i;
+        button.y = 0;
+        button.width = kButtonWidth;
+        button.height = kToolbarHeight;
+        button.command = kButtons[i].command;
+        button.pressed = false;
+        button.hot = false;
+        button.bitmap.reset(LoadToolbarBitmap(instance, kButtons[i].bitmapId, 0, 0));
+    }
+    s_toolbar = &state;
+    if (!RegisterToolbarClass(instance)) return nullptr;
+    state.window = CreateWindowExW(0, kToolbarClass, kToolbarTitle, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                                   kInitialWidth, kToolbarHeight, parent, nullptr, instance, nullptr);
+    return state.window;
+}

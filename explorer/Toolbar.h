@@ -1,0 +1,65 @@
+// The explorer's toolbar: seven picture buttons over a picture strip, drawn
+// and hit-tested by hand (window class "USBTOOLBAR").
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+// Owns one GDI bitmap; deletes it when replaced or destroyed.
+class OwnedBitmap {
+public:
+    OwnedBitmap() = default;
+    explicit OwnedBitmap(HBITMAP bitmap) : bitmap_(bitmap) {}
+    ~OwnedBitmap() { reset(); }
+    OwnedBitmap(const OwnedBitmap&) = delete;
+    OwnedBitmap& operator=(const OwnedBitmap&) = delete;
+    OwnedBitmap(OwnedBitmap&& other) noexcept : bitmap_(other.bitmap_) { other.bitmap_ = nullptr; }
+    OwnedBitmap& operator=(OwnedBitmap&& other) noexcept {
+        if (this != &other) {
+            reset(other.bitmap_);
+            other.bitmap_ = nullptr;
+        }
+        return *this;
+    }
+    void reset(HBITMAP bitmap = nullptr) {
+        if (bitmap_ && bitmap_ != bitmap) DeleteObject(bitmap_);
+        bitmap_ = bitmap;
+    }
+    HBITMAP get() const { return bitmap_; }
+
+private:
+    HBITMAP bitmap_ = nullptr;
+};
+
+constexpr int kToolbarHeight = 46;
+constexpr int kToolbarButtonCount = 7;
+constexpr UINT_PTR kToolbarHoverTimerId = 100;
+constexpr UINT kToolbarHoverTimerMs = 200;
+
+// Toolbar client coordinates; pressed buttons are drawn one pixel down and right.
+struct ToolbarButton {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t command = 0;
+    bool pressed = false;
+    bool hot = false;
+    OwnedBitmap bitmap;
+};
+
+// Receives the command code of a clicked button.
+using ToolbarCallback = void (*)(int command);
+
+struct ToolbarState {
+    HWND window = nullptr;
+    OwnedBitmap background;
+    OwnedBitmap endImage;
+    ToolbarButton buttons[kToolbarButtonCount];
+    ToolbarCallback callback = nullptr;
+};
+
+// Loads the pictures, fills the button table, registers the class and
+// creates the toolbar as a child of parent. The toolbar's procedure works on
+// this state from now on. Returns the window, or null.
+HWND CreateToolbar(ToolbarState& state, HWND parent);

@@ -1,0 +1,57 @@
+// The start-up mode choice: which executable paths and drive types open the
+// drive's vault and which offer to initialize a drive.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "app/Startup.h"
+#include "app/StubMainWindow.h"
+#include "tests/support/ScriptedPrompt.h"
+
+namespace {
+
+struct ModeCase {
+    const char16_t* path;
+    UINT driveType;
+    StartMode expected;
+};
+
+TEST(StartupMode, ChosenFromNameAndDriveType) {
+    const ModeCase cases[] = {
+        {u"E:\\Vaultkeep.exe", DRIVE_REMOVABLE, StartMode::kExplorer},
+        {u"E:\\vaultkeep.exe", DRIVE_REMOVABLE, StartMode::kExplorer},
+        {u"E:\\Vaultkeep-setup.exe", DRIVE_REMOVABLE, StartMode::kInitializer},
+        {u"E:\\VAULTKEEP.EXE", DRIVE_REMOVABLE, StartMode::kInitializer},
+        {u"E:\\Setup.exe", DRIVE_REMOVABLE, StartMode::kInitializer},
+        {u"C:\\Vaultkeep.exe", DRIVE_FIXED, StartMode::kInitializer},
+        // The whole path is searched, folders included.
+        {u"E:\\Vaultkeep.exe backup\\Setup.exe", DRIVE_REMOVABLE, StartMode::kExplorer},
+        {u"E:\\Vaultkeep-old\\Vaultkeep.exe", DRIVE_REMOVABLE, StartMode::kInitializer},
+        {u"N:\\Vaultkeep.exe", DRIVE_REMOTE, StartMode::kExplorer},
+        // A path without a drive root has nowhere to keep the configuration.
+        {u"\\\\server\\share\\Vaultkeep.exe", DRIVE_NO_ROOT_DIR, StartMode::kInitializer},
+    };
+    for (const ModeCase& c : cases) {
+        EXPECT_EQ(ChooseMode(c.path, c.driveType), c.expected)
+            << Printable(c.path) << " on drive type " << c.driveType;
+    }
+}
+
+TEST(StartupStrings, ClassAndTitleComeFromTheResources) {
+    EXPECT_EQ(Printable(ResourceString(109)), "Vaultkeep (Personal Edition)");
+    EXPECT_EQ(Printable(ResourceString(40000)), "Vaultkeep (Personal Edition)");
+    EXPECT_EQ(Printable(DriveTitle(u'E')), "Vaultkeep (Personal Edition) v1.5m - Drive 'E'");
+}
+
+TEST(MainWindowSize, FollowsTheScreenWidth) {
+    const struct {
+        int screen, width, height;
+    } cases[] = {{800, 780, 580}, {1023, 780, 580}, {1024, 880, 640}, {1200, 880, 640}, {1201, 980, 700}};
+    for (const auto& c : cases) {
+        const SIZE size = MainWindowSize(c.screen);
+        EXPECT_EQ(size.cx, c.width) << "screen " << c.screen;
+        EXPECT_EQ(size.cy, c.height) << "screen " << c.screen;
+    }
+}
+
+}  // namespace
