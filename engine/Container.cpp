@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "crypto/ByteOrder.h"
 #include "crypto/Rijndael.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
@@ -13,18 +14,6 @@ namespace {
 constexpr uint32_t kProbeRetryMs = 250;
 // Filler of the unused units, so that the field never shows what a former name left there.
 constexpr uint32_t kFillerBase = 20;
-
-void PutLe32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-uint32_t GetLe32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // The blocks are 16 bytes apart, so a cipher keyed for 32-byte blocks would
 // run over its neighbour.

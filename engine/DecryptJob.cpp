@@ -29,10 +29,7 @@ CDecryptJob::CDecryptJob() {
 }
 
 int CDecryptJob::Run() {
-    abortEvent_.Create(u"AbortEvent");
-    abortEvent_.Reset();
-    aborted_ = false;
-    finished_ = false;
+    ResetForRun();
     if (items_.empty()) return 1;
     const uint32_t count = static_cast<uint32_t>(items_.size());
     progress_.Update([&](ProgressSnapshot& p) {
@@ -44,16 +41,6 @@ int CDecryptJob::Run() {
     const int result = CurrentJobView().ShowDecryptProgress(*this);
     worker.join();
     return result;
-}
-
-void CDecryptJob::Cancel() {
-    aborted_ = true;
-    abortEvent_.Set();
-}
-
-void CDecryptJob::SetStatus(const std::u16string& status) {
-    progress_.Update([&](ProgressSnapshot& p) { p.status = status; });
-    if (onStatus) onStatus(status);
 }
 
 void CDecryptJob::Work() {
@@ -74,8 +61,7 @@ void CDecryptJob::Work() {
             p.fraction = 0;
         });
     }
-    progress_.Update([](ProgressSnapshot& p) { p.finished = true; });
-    finished_ = true;
+    MarkFinished();
 }
 
 bool CDecryptJob::DecryptItem(DecryptWorkItem& item) {

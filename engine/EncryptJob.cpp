@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "engine/Container.h"
 #include "engine/ContainerIo.h"
@@ -39,10 +40,7 @@ CEncryptJob::CEncryptJob() {
 CEncryptJob::~CEncryptJob() { --g_encryptJobs; }
 
 int CEncryptJob::Run() {
-    abortEvent_.Create(u"AbortEvent");
-    abortEvent_.Reset();
-    aborted_ = false;
-    finished_ = false;
+    ResetForRun();
     runningEvent_.Close();
     runningEvent_.Create(u"RunningEvent");
     runningEvent_.Reset();
@@ -65,16 +63,6 @@ int CEncryptJob::Run() {
     worker.join();
     runningEvent_.Close();
     return result;
-}
-
-void CEncryptJob::Cancel() {
-    aborted_ = true;
-    abortEvent_.Set();
-}
-
-void CEncryptJob::SetStatus(const std::u16string& status) {
-    progress_.Update([&](ProgressSnapshot& p) { p.status = status; });
-    if (onStatus) onStatus(status);
 }
 
 void CEncryptJob::Work() {
@@ -104,8 +92,7 @@ void CEncryptJob::Work() {
         if (aborted_) break;
     }
     runningEvent_.Set();
-    progress_.Update([](ProgressSnapshot& p) { p.finished = true; });
-    finished_ = true;
+    MarkFinished();
     CurrentJobView().RefreshListSoon(200);
 }
 

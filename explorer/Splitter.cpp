@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <new>
 
+#include "explorer/Gdi.h"
+
 namespace {
 
 constexpr wchar_t kSplitterClass[] = L"W32Splitter1.0";
@@ -16,77 +18,10 @@ constexpr int kDragHalf = 2;
 // bitmaps require.
 constexpr WORD kHalftoneRows[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
 
-class OwnedBrush {
-public:
-    OwnedBrush() = default;
-    explicit OwnedBrush(HBRUSH brush) : brush_(brush) {}
-    ~OwnedBrush() {
-        if (brush_) DeleteObject(brush_);
-    }
-    OwnedBrush(const OwnedBrush&) = delete;
-    OwnedBrush& operator=(const OwnedBrush&) = delete;
-    HBRUSH get() const { return brush_; }
 
-private:
-    HBRUSH brush_ = nullptr;
-};
 
-class OwnedGdiBitmap {
-public:
-    explicit OwnedGdiBitmap(HBITMAP bitmap) : bitmap_(bitmap) {}
-    ~OwnedGdiBitmap() {
-        if (bitmap_) DeleteObject(bitmap_);
-    }
-    OwnedGdiBitmap(const OwnedGdiBitmap&) = delete;
-    OwnedGdiBitmap& operator=(const OwnedGdiBitmap&) = delete;
-    HBITMAP get() const { return bitmap_; }
 
-private:
-    HBITMAP bitmap_;
-};
 
-class PaintDc {
-public:
-    explicit PaintDc(HWND window) : window_(window) { dc_ = BeginPaint(window, &paint_); }
-    ~PaintDc() { EndPaint(window_, &paint_); }
-    PaintDc(const PaintDc&) = delete;
-    PaintDc& operator=(const PaintDc&) = delete;
-    HDC dc() const { return dc_; }
-
-private:
-    HWND window_;
-    PAINTSTRUCT paint_{};
-    HDC dc_;
-};
-
-class WindowDc {
-public:
-    explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
-    ~WindowDc() {
-        if (dc_) ReleaseDC(window_, dc_);
-    }
-    WindowDc(const WindowDc&) = delete;
-    WindowDc& operator=(const WindowDc&) = delete;
-    HDC dc() const { return dc_; }
-
-private:
-    HWND window_;
-    HDC dc_;
-};
-
-class Selection {
-public:
-    Selection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(object ? SelectObject(dc, object) : nullptr) {}
-    ~Selection() {
-        if (previous_) SelectObject(dc_, previous_);
-    }
-    Selection(const Selection&) = delete;
-    Selection& operator=(const Selection&) = delete;
-
-private:
-    HDC dc_;
-    HGDIOBJ previous_;
-};
 
 // The window's own copy of what it was attached with, plus its drag state.
 struct SplitterData {
@@ -100,7 +35,7 @@ struct SplitterData {
     explicit SplitterData(const SplitterInfo& attached) : info(attached), halftone(CreateHalftoneBrush()) {}
 
     static HBRUSH CreateHalftoneBrush() {
-        OwnedGdiBitmap pattern(CreateBitmap(8, 8, 1, 1, kHalftoneRows));
+        OwnedBitmap pattern(CreateBitmap(8, 8, 1, 1, kHalftoneRows));
         return pattern.get() ? CreatePatternBrush(pattern.get()) : nullptr;
     }
 };

@@ -33,48 +33,8 @@ constexpr ButtonSpec kButtons[kToolbarButtonCount] = {
 // The state the toolbar procedure works on.
 ToolbarState* s_toolbar = nullptr;
 
-class PaintDc {
-public:
-    explicit PaintDc(HWND window) : window_(window) { dc_ = BeginPaint(window, &paint_); }
-    ~PaintDc() { EndPaint(window_, &paint_); }
-    PaintDc(const PaintDc&) = delete;
-    PaintDc& operator=(const PaintDc&) = delete;
-    HDC dc() const { return dc_; }
 
-private:
-    HWND window_;
-    PAINTSTRUCT paint_{};
-    HDC dc_;
-};
 
-class MemoryDc {
-public:
-    explicit MemoryDc(HDC compatible) : dc_(CreateCompatibleDC(compatible)) {}
-    ~MemoryDc() {
-        if (dc_) DeleteDC(dc_);
-    }
-    MemoryDc(const MemoryDc&) = delete;
-    MemoryDc& operator=(const MemoryDc&) = delete;
-    HDC dc() const { return dc_; }
-
-private:
-    HDC dc_;
-};
-
-// Selects an object into a DC and puts the previous one back.
-class Selection {
-public:
-    Selection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(object ? SelectObject(dc, object) : nullptr) {}
-    ~Selection() {
-        if (previous_) SelectObject(dc_, previous_);
-    }
-    Selection(const Selection&) = delete;
-    Selection& operator=(const Selection&) = delete;
-
-private:
-    HDC dc_;
-    HGDIOBJ previous_;
-};
 
 void CopyBitmap(HDC target, HDC scratch, HBITMAP bitmap, int x, int y, int width, int height) {
     if (!bitmap) return;

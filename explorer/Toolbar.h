@@ -5,31 +5,7 @@
 
 #include <cstdint>
 
-// Owns one GDI bitmap; deletes it when replaced or destroyed.
-class OwnedBitmap {
-public:
-    OwnedBitmap() = default;
-    explicit OwnedBitmap(HBITMAP bitmap) : bitmap_(bitmap) {}
-    ~OwnedBitmap() { reset(); }
-    OwnedBitmap(const OwnedBitmap&) = delete;
-    OwnedBitmap& operator=(const OwnedBitmap&) = delete;
-    OwnedBitmap(OwnedBitmap&& other) noexcept : bitmap_(other.bitmap_) { other.bitmap_ = nullptr; }
-    OwnedBitmap& operator=(OwnedBitmap&& other) noexcept {
-        if (this != &other) {
-            reset(other.bitmap_);
-            other.bitmap_ = nullptr;
-        }
-        return *this;
-    }
-    void reset(HBITMAP bitmap = nullptr) {
-        if (bitmap_ && bitmap_ != bitmap) DeleteObject(bitmap_);
-        bitmap_ = bitmap;
-    }
-    HBITMAP get() const { return bitmap_; }
-
-private:
-    HBITMAP bitmap_ = nullptr;
-};
+#include "explorer/Gdi.h"
 
 constexpr int kToolbarHeight = 46;
 constexpr int kToolbarButtonCount = 7;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "crypto/ByteOrder.h"
 #include "crypto/Rijndael.h"
 #include "vault/CrtRand.h"
 #include "vault/VaultKey.h"
@@ -26,18 +27,6 @@ const uint8_t kFormatMarkBytes[4] = {0x01, 0x00, 0x00, 0x06};
 
 constexpr uint32_t kTrailerMin = 1024;
 constexpr uint32_t kTrailerSpread = 40960;
-
-void PutLe32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-uint32_t GetLe32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
 
 SaveStatus ReportWriteFailure() {
     platform::ShowMessage(nullptr, u"Internal Error:  Unable to create the configuration file.", u"Error",

@@ -275,31 +275,6 @@ void MappedView::Unmap() {
     size_ = 0;
 }
 
-bool CopyWholeFile(const Path& from, const Path& to) {
-    File in;
-    if (!in.OpenRead(from)) return false;
-    File out;
-    if (!out.Create(to, GetAttributes(from) & kStoredBits)) return false;
-    static constexpr size_t kChunk = 1 << 20;
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunk]);
-    bool ok = buffer != nullptr;
-    for (size_t got = 0; ok;) {
-        ok = in.Read(buffer.get(), kChunk, &got);
-        if (!ok || got == 0) break;
-        ok = out.Write(buffer.get(), got);
-    }
-    FileTimes times;
-    if (ok && in.GetTimes(&times)) out.SetTimes(times);
-    ok = ok && out.Flush();
-    const uint32_t error = LastError();
-    ok = out.Close() && ok;
-    if (!ok) {
-        RemoveFile(to);
-        SetLastError(error);
-    }
-    return ok;
-}
-
 bool CreateFolder(const Path& path) {
     const std::string native = Native(path);
     if (mkdir(native.c_str(), 0755) == 0) return true;

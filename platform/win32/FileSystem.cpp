@@ -181,34 +181,6 @@ void MappedView::Unmap() {
     mapping_ = 0;
 }
 
-bool CopyWholeFile(const Path& from, const Path& to) {
-    File in;
-    if (!in.OpenRead(from)) return false;
-    File out;
-    const DWORD attributes = GetFileAttributesW(W(from));
-    SetFileAttributesW(W(to), FILE_ATTRIBUTE_NORMAL);
-    if (!out.Create(to, attributes == INVALID_FILE_ATTRIBUTES ? 0 : (attributes & ~FILE_ATTRIBUTE_READONLY)))
-        return false;
-    static constexpr size_t kChunk = 1 << 20;
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunk]);
-    bool ok = buffer != nullptr;
-    for (size_t got = 0; ok;) {
-        ok = in.Read(buffer.get(), kChunk, &got);
-        if (!ok || got == 0) break;
-        ok = out.Write(buffer.get(), got);
-    }
-    FileTimes times;
-    if (ok && in.GetTimes(&times)) out.SetTimes(times);
-    ok = ok && out.Flush();
-    const DWORD error = GetLastError();
-    ok = out.Close() && ok;
-    if (!ok) {
-        DeleteFileW(W(to));
-        ::SetLastError(error);
-    }
-    return ok;
-}
-
 bool CreateFolder(const Path& path) {
     if (CreateDirectoryW(W(path), nullptr)) return true;
     const DWORD attributes = GetFileAttributesW(W(path));
