@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "app/Startup.h"
-#include "app/StubMainWindow.h"
 #include "tests/support/ScriptedPrompt.h"
 
 namespace {
@@ -40,18 +39,6 @@ TEST(StartupMode, ChosenFromNameAndDriveType) {
 TEST(StartupStrings, ClassAndTitleComeFromTheResources) {
     EXPECT_EQ(Printable(ResourceString(109)), "Vaultkeep (Personal Edition)");
     EXPECT_EQ(Printable(ResourceString(40000)), "Vaultkeep (Personal Edition)");
-    EXPECT_EQ(Printable(DriveTitle(u'E')), "Vaultkeep (Personal Edition) v1.5m - Drive 'E'");
-}
-
-TEST(MainWindowSize, FollowsTheScreenWidth) {
-    const struct {
-        int screen, width, height;
-    } cases[] = {{800, 780, 580}, {1023, 780, 580}, {1024, 880, 640}, {1200, 880, 640}, {1201, 980, 700}};
-    for (const auto& c : cases) {
-        const SIZE size = MainWindowSize(c.screen);
-        EXPECT_EQ(size.cx, c.width) << "screen " << c.screen;
-        EXPECT_EQ(size.cy, c.height) << "screen " << c.screen;
-    }
 }
 
 }  // namespace

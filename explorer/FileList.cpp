@@ -1,0 +1,229 @@
+#include "explorer/FileList.h"
+
+#include <shellapi.h>
+
+#include "explorer/Commands.h"
+#include "explorer/FileListIcons.h"
+#include "platform/win32/Wide.h"
+#include "res/resource.h"
+
+CFileList g_fileList;
+
+namespace {
+
+constexpr int kTopOffset = 32;
+constexpr int kHeightLoss = 56;
+constexpr int kNormalIconSize = 32;
+constexpr int kSmallIconSize = 16;
+constexpr int kImageGrowth = 10;
+constexpr int kHeaderUnits = 64;
+
+constexpr UINT kColumnHeaderIds[kListColumnCount] = {IDS_COL_FILENAME, IDS_COL_ENCRYPTED, IDS_COL_SIZE,
+                                                     IDS_COL_MODIFIED, IDS_COL_ATTRIBUTES};
+constexpr WORD kDragCursorIds[4] = {IDC_CURSOR_DRAG_FILES, IDC_CURSOR_DRAG_FILES, IDC_CURSOR_DRAG_FOLDERS,
+                                    IDC_CURSOR_DRAG_BOTH};
+
+HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
+
+std::u16string HeaderText(int column) {
+    wchar_t text[kHeaderUnits] = {};
+    if (LoadStringW(Instance(), kColumnHeaderIds[column], text, kHeaderUnits) > 0)
+        return reinterpret_cast<const char16_t*>(text);
+    return kListColumns[column].header;
+}
+
+int AppendResourceIcon(HIMAGELIST images, WORD id) {
+    HICON icon = static_cast<HICON>(
+        LoadImageW(Instance(), MAKEINTRESOURCEW(id), IMAGE_ICON, kSmallIconSize, kSmallIconSize, 0));
+    if (!icon) return -1;
+    const int index = ImageList_AddIcon(images, icon);
+    DestroyIcon(icon);
+    return index;
+}
+
+}  // namespace
+
+std::u16string ShellPathList(const std::vector<std::u16string>& paths) {
+    std::u16string list;
+    for (const std::u16string& path : paths) {
+        list += path;
+        list += u'\0';
+    }
+    list += u'\0';
+    list += u'\0';
+    return list;
+}
+
+bool CFileList::Create(HWND parent) {
+    if (window_) return false;
+    for (int i = 0; i < 4; ++i) dragCursors[i] = LoadCursorW(Instance(), MAKEINTRESOURCEW(kDragCursorIds[i]));
+
+    RECT client{};
+    GetClientRect(parent, &client);
+    const int left = client.right / 4;
+    // Shared image lists: the small one is the system's, which must outlive the control.
+    window_ = CreateWindowExW(WS_EX_ACCEPTFILES | WS_EX_TRANSPARENT, WC_LISTVIEWW, L"",
+                              WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_EDITLABELS |
+                                  LVS_SHAREIMAGELISTS,
+                              left, kTopOffset, client.right - left, client.bottom - kHeightLoss, parent,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFileListId)), Instance(), nullptr);
+    if (!window_) return false;
+    previousProc_ =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ListProc)));
+
+    ListView_SetExtendedListViewStyleEx(window_, LVS_EX_DOUBLEBUFFER, LVS_EX_DOUBLEBUFFER);
+    if (!InsertColumns()) return false;
+    const DWORD rowStyles = LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT;
+    ListView_SetExtendedListViewStyleEx(window_, rowStyles, rowStyles);
+    AttachImageLists();
+    return true;
+}
+
+bool CFileList::InsertColumns() {
+    for (int column = 0; column < kListColumnCount; ++column) {
+        std::u16string header = HeaderText(column);
+        LVCOLUMNW info{};
+        info.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+        info.fmt = kListColumns[column].rightAligned ? LVCFMT_RIGHT : LVCFMT_LEFT;
+        info.cx = kListColumns[column].initialWidth;
+        info.pszText = const_cast<wchar_t*>(platform::W(header));
+        info.iSubItem = column;
+        if (ListView_InsertColumn(window_, column, &info) != column) return false;
+    }
+    return true;
+}
+
+void CFileList::AttachImageLists() {
+    ownSmallImages_.reset(ImageList_Create(kSmallIconSize, kSmallIconSize, ILC_MASK | ILC_COLOR32, 1, kImageGrowth));
+    normalImages_.reset(ImageList_Create(kNormalIconSize, kNormalIconSize, ILC_MASK | ILC_COLOR32, 1, kImageGrowth));
+    ListView_SetImageList(window_, ownSmallImages_.get(), LVSIL_SMALL);
+    ListView_SetImageList(window_, normalImages_.get(), LVSIL_NORMAL);
+    smallImages_ = listicons::SystemSmallImages();
+    if (!smallImages_) {
+        smallImages_ = ownSmallImages_.get();
+    } else {
+        ListView_SetImageList(window_, smallImages_, LVSIL_SMALL);
+    }
+    programIcon = AppendResourceIcon(smallImages_, IDI_MAIN);
+    plainFileIcon = AppendResourceIcon(smallImages_, IDI_PLAIN_FILE);
+}
+
+LRESULT CALLBACK CFileList::ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (window != g_fileList.window_) return DefWindowProcW(window, message, wParam, lParam);
+    return g_fileList.OnListMessage(message, wParam, lParam);
+}
+
+LRESULT CFileList::OnListMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    const HWND window = window_;
+    const WNDPROC previous = previousProc_;
+    switch (message) {
+    case WM_GETDLGCODE:
+        return DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+        if (wParam == VK_DELETE) RunCommand(command::kDelete);
+        break;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == kSelectAllCommand) {
+            SelectAllItems();
+            return 0;
+        }
+        break;
+    case WM_LBUTTONDOWN:
+        SetFocus(window);
+        break;
+    case WM_DROPFILES:
+        // Taking files from the shell is the move module's; the drop handle is released either way.
+        DragFinish(reinterpret_cast<HDROP>(wParam));
+        return 0;
+    case WM_NCDESTROY: {
+        const LRESULT result = CallWindowProcW(previous, window, message, wParam, lParam);
+        OnListDestroyed();
+        return result;
+    }
+    default:
+        break;
+    }
+    return CallWindowProcW(previous, window, message, wParam, lParam);
+}
+
+void CFileList::OnListDestroyed() {
+    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previousProc_));
+    window_ = nullptr;
+    previousProc_ = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(recordsLock_);
+        records_.clear();
+    }
+    iconCache_.clear();
+    insertPosition_ = 0;
+    ownSmallImages_.reset();
+    normalImages_.reset();
+    smallImages_ = nullptr;
+}
+
+LRESULT CFileList::OnNotify(NMHDR* header) {
+    if (!header || !window_ || header->hwndFrom != window_) return 0;
+    switch (header->code) {
+    case LVN_DELETEITEM:
+        ReleaseRecord(reinterpret_cast<const FileListItem*>(reinterpret_cast<NMLISTVIEW*>(header)->lParam));
+        break;
+    case LVN_COLUMNCLICK:
+        SortByColumn(reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);
+        break;
+    case NM_DBLCLK:
+        RunCommand(command::kOpen);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+FileListItem* CFileList::AdoptRecord(std::unique_ptr<FileListItem> record) {
+    FileListItem* raw = record.get();
+    std::lock_guard<std::mutex> hold(recordsLock_);
+    records_[raw] = std::move(record);
+    return raw;
+}
+
+void CFileList::ReleaseRecord(const FileListItem* record) {
+    std::lock_guard<std::mutex> hold(recordsLock_);
+    records_.erase(record);
+}
+
+int CFileList::ItemCount() const { return window_ ? ListView_GetItemCount(window_) : 0; }
+
+FileListItem* CFileList::ItemRecord(int index) const {
+    if (!window_ || index < 0) return nullptr;
+    LVITEMW item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = index;
+    if (!ListView_GetItem(window_, &item)) return nullptr;
+    auto* record = reinterpret_cast<FileListItem*>(item.lParam);
+    bool known = false;
+    {
+        std::lock_guard<std::mutex> hold(recordsLock_);
+        known = records_.count(record) != 0;
+    }
+    if (!known) {
+        OutputDebugStringW(L"-Null pData?-\n");
+        return nullptr;
+    }
+    return record;
+}
+
+void CFileList::SelectAllItems() {
+    if (!window_) return;
+    ListView_SetItemState(window_, -1, 0, LVIS_SELECTED);
+    ListView_SetItemState(window_, -1, LVIS_SELECTED, LVIS_SELECTED);
+}
+
+std::vector<std::u16string> CFileList::GetSelectedPaths() const {
+    std::vector<std::u16string> paths;
+    if (!window_) return paths;
+    for (int index = ListView_GetNextItem(window_, -1, LVNI_SELECTED); index != -1;
+         index = ListView_GetNextItem(window_, index, LVNI_SELECTED)) {
+        if (const FileListItem* record = ItemRecord(index)) paths.push_back(record->entry.path);
+    }
+    return paths;
+}

@@ -1,0 +1,139 @@
+// The explorer's file list: a report-style list view of the current folder
+// whose items carry heap records, rebuilt from the disk by a mark-and-sweep
+// fill and patched item by item by the change watcher.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "explorer/ListSort.h"
+#include "explorer/ListTexts.h"
+
+constexpr int kFileListId = 32771;
+constexpr WORD kSelectAllCommand = 32791;
+
+// The record behind one list item; the item's data points at it.
+struct FileListItem {
+    ListEntry entry;
+    // Set on every item when a fill begins, cleared when the fill meets its entry.
+    bool stale = false;
+};
+
+// What a directory entry says about a file; times as stored (UTC).
+struct EntryData {
+    uint32_t attributes = 0;
+    uint64_t size = 0;
+    uint64_t lastWrite = 0;
+};
+EntryData EntryDataOf(const WIN32_FIND_DATAW& found);
+bool ReadEntryData(const platform::Path& path, EntryData* data);
+
+// Full paths each followed by a zero unit, then two more: the shell's file-list form.
+std::u16string ShellPathList(const std::vector<std::u16string>& paths);
+
+// Owns an image list the list view only borrows.
+class OwnedImageList {
+public:
+    OwnedImageList() = default;
+    ~OwnedImageList() { reset(); }
+    OwnedImageList(const OwnedImageList&) = delete;
+    OwnedImageList& operator=(const OwnedImageList&) = delete;
+    void reset(HIMAGELIST list = nullptr) {
+        if (list_ && list_ != list) ImageList_Destroy(list_);
+        list_ = list;
+    }
+    HIMAGELIST get() const { return list_; }
+
+private:
+    HIMAGELIST list_ = nullptr;
+};
+
+class CFileList {
+public:
+    // Creates the list view as child kFileListId of `parent`, with its
+    // columns and the system small-icon list. False if the control or a
+    // column cannot be made.
+    bool Create(HWND parent);
+    HWND hwnd() const { return window_; }
+
+    // Sets the column widths for the current options, then re-reads the
+    // current folder; with `disableMain` the main window is disabled meanwhile.
+    void RefreshList(bool disableMain);
+    // Re-reads `folder` (ending in a backslash): entries met keep or get an
+    // item, items whose entry is gone are removed. An unreadable folder
+    // leaves the list as it was.
+    void FillList(const std::u16string& folder);
+    // Adds or updates the item of one entry of `folder`; with no entry data
+    // it is read from the disk, and an entry that cannot be read is skipped.
+    void AddListEntry(const std::u16string& folder, const std::u16string& name, const EntryData* data);
+    // Recomputes the item's columns, reading the entry from the disk when no
+    // data is given. `item` may be null: the record is then the one at `index`.
+    void SetListItemTexts(const platform::Path& path, FileListItem* item, int index, const EntryData* data);
+    // The item that stands for `path` in the current folder, or -1.
+    // Containers are passed over unless `acceptEncrypted`.
+    int FindListItem(const platform::Path& path, bool acceptEncrypted) const;
+    void RenameListItem(const platform::Path& newPath, int index);
+    // A header click: the first click sorts descending, the next ascending.
+    void SortByColumn(int column);
+    void SelectAllItems();
+    // The full paths of the selected items, in list order.
+    std::vector<std::u16string> GetSelectedPaths() const;
+    // Notifications of the list, forwarded by the main window. Every one
+    // must arrive here, item deletions included: they release the records.
+    LRESULT OnNotify(NMHDR* header);
+
+    // The record of the item at `index`, or null.
+    FileListItem* ItemRecord(int index) const;
+    int ItemCount() const;
+    const ListSortState& sortState() const { return sort_; }
+
+    // Drag state.
+    HCURSOR dragCursors[4] = {};
+    RECT listRect{};
+    int32_t hitItem = -1;
+    int32_t dropItem = -1;
+    bool dragging = false;
+    // The item the context menu was opened on.
+    std::u16string focusedText;
+    bool focusedIsContainer = false;
+    std::u16string focusedPath;
+    int32_t programIcon = -1;
+    int32_t plainFileIcon = -1;
+
+private:
+    static LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnListMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    bool InsertColumns();
+    void AttachImageLists();
+    void OnListDestroyed();
+
+    FileListItem* AdoptRecord(std::unique_ptr<FileListItem> record);
+    void ReleaseRecord(const FileListItem* record);
+    int InsertItem(int index, const std::u16string& text, int image, FileListItem* record);
+    void AddFolderItem(const EntryData& data, const platform::Path& fullPath);
+    int FileIconFor(const std::u16string& name);
+    void SetColumnText(int index, int column, const std::u16string& text);
+    void MarkAllStale();
+    void SweepStale();
+    void SortItems(const ListSortState& state);
+
+    HWND window_ = nullptr;
+    WNDPROC previousProc_ = nullptr;
+    ListSortState sort_;
+    OwnedImageList ownSmallImages_;
+    OwnedImageList normalImages_;
+    HIMAGELIST smallImages_ = nullptr;  // the system's list, never destroyed here
+    std::map<uint32_t, int32_t> iconCache_;
+    int32_t insertPosition_ = 0;
+    // The watcher thread adds items while the UI thread deletes them.
+    mutable std::mutex recordsLock_;
+    std::map<const FileListItem*, std::unique_ptr<FileListItem>> records_;
+};
+
+extern CFileList g_fileList;

@@ -1,0 +1,104 @@
+// The explorer's main window: its creation and layout, the status bar texts,
+// the busy state every command runs in, and the message pump used inside it.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+// Timers of the main window; the idle close (1000) is started by start-up.
+constexpr UINT_PTR kTimerIdleClose = 1000;
+constexpr UINT_PTR kTimerListRefresh = 200;
+constexpr UINT_PTR kTimerResizeRefresh = 202;
+constexpr UINT_PTR kTimerRepaint = 300;
+constexpr UINT_PTR kTimerFreeSpace = 400;
+
+constexpr UINT kListRefreshDelayMs = 200;
+constexpr UINT kResizeRefreshDelayMs = 400;
+// How often a refresh asks again while an encryption job runs.
+constexpr UINT kEncryptionPostponeMs = 500;
+
+constexpr int kStatusBarId = 91;
+constexpr int kInitialTreeWidth = 180;
+// Status texts hold at most 299 units; the free-space line at most 99.
+constexpr size_t kStatusTextCapacity = 300;
+constexpr size_t kFreeSpaceTextCapacity = 100;
+
+struct WindowPlacement {
+    int x;
+    int y;
+    int width;
+    int height;
+};
+
+// The main window's size for the primary screen's width, centred on the screen.
+WindowPlacement MainWindowPlacement(int screenWidth, int screenHeight);
+// "Vaultkeep (Personal Edition) v1.5m - Drive 'E'".
+std::u16string MainWindowTitle(char16_t driveLetter);
+// "Ready.   Free Space: <KB> KB (<MB> MB) in <folder>", cut to 99 units.
+std::u16string FreeSpaceText(uint64_t availableBytes, const std::u16string& folder);
+
+// What a busy state replaced, so that its end can put it back.
+struct SavedStatus {
+    std::u16string text;
+    // This busy state disabled the main window (it was enabled before).
+    bool disabledMain = false;
+    // An outer busy state was already open.
+    bool wasBusy = false;
+};
+
+// Registers the class named by string 109, with menu 109 and the window
+// procedure of MainWindowProc.cpp.
+bool RegisterMainClass(HINSTANCE instance);
+// Creates the window with its toolbar, status bar, tree, list and splitter,
+// shows it, and starts the scan threads. False when the window cannot be made.
+bool CreateMainWindow(HINSTANCE instance, int showCommand);
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Places toolbar, status bar and splitter in the main window's client area.
+// Does nothing until the splitter exists.
+void LayOutMainWindow();
+
+// Sets the busy flag and shows `text`; nested busy states restore the outer
+// one's flag, window state and text when they end.
+void BeginBusy(bool disableMain, SavedStatus* saved, const std::u16string& text);
+void EndBusy(const SavedStatus& saved);
+
+// One busy state for the lifetime of the object.
+class BusyScope {
+public:
+    BusyScope(bool disableMain, const std::u16string& text) { BeginBusy(disableMain, &saved_, text); }
+    ~BusyScope() { EndBusy(saved_); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    SavedStatus saved_;
+};
+
+void SetStatusText(const std::u16string& text);
+std::u16string StatusText();
+// Leaves the status bar alone when the free space cannot be read.
+void ShowFreeSpace();
+// Takes the current folder from the tree's selected folder; unchanged when
+// there is none or its path does not fit.
+void SyncCurrentFolder();
+// Handles the messages waiting for this thread, accelerators included. A
+// quit request stays in the queue for the outer message loop.
+void PumpMessages();
+
+// (Re)starts one of the main window's timers.
+void StartMainTimer(UINT_PTR id, UINT milliseconds);
+
+// What the main window does when one of its timers fires.
+enum class TimerStep {
+    kCheckIdle,           // 1000: close when the user has been away too long
+    kWait,                // leave the timer running; it asks again
+    kPostpone,            // restart with kEncryptionPostponeMs
+    kShowFreeSpace,       // 400
+    kRepaint,             // 300
+    kRefreshList,         // 200, main window disabled meanwhile
+    kRefreshListEnabled,  // 202
+    kIgnore,              // not a timer of the main window
+};
+TimerStep ChooseTimerStep(UINT_PTR id, bool busy, bool encrypting);

@@ -1,0 +1,180 @@
+// The folder tree: a tree-view control whose items are the directory model,
+// one item per folder of the drive, each holding its full path. The control
+// belongs to the UI thread; background scans enumerate the disk themselves
+// and carry out every change of the control, and every use of the item
+// bookkeeping, inside one synchronous message to the tree, so that two scans
+// never touch the same state at once and each find-or-insert is atomic.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/FileSystem.h"
+
+constexpr int kTreeViewId = 93;
+// Timer on the main window whose expiry re-reads the file list.
+constexpr UINT_PTR kListRefreshTimerId = 200;
+constexpr UINT kListRefreshAfterSelectMs = 200;
+
+// Folders still to be scanned: the folder's path with a trailing backslash
+// and its item. Each scan owns its queue.
+using ScanQueue = std::deque<std::pair<platform::Path, HTREEITEM>>;
+
+// The list's icon cache: icon key to system image index.
+using IconCache = std::map<uint32_t, int>;
+
+class CDirTree {
+public:
+    CDirTree() = default;
+    ~CDirTree() = default;
+    CDirTree(const CDirTree&) = delete;
+    CDirTree& operator=(const CDirTree&) = delete;
+
+    // Creates the control as child kTreeViewId of `parent`, in the left
+    // quarter of its client area, with the folder icons. False when the
+    // control cannot be created.
+    bool Create(HWND parent);
+    HWND hwnd() const { return hwnd_; }
+    HTREEITEM rootItem() const { return root_; }
+
+    // The folder the tree shows at its root; the drive root unless set.
+    // Set only while no scan runs.
+    void SetRootPath(const platform::Path& root) { rootPath_ = root; }
+    platform::Path RootPath() const;
+
+    // Removes every item; the next Rescan builds the tree anew. UI thread.
+    void Clear();
+
+    // The first item at or below `start` (depth-first, pre-order) whose path
+    // is the same as `path`; null when none. Selects, expands and shows the
+    // item unless the tree is busy. Any thread.
+    HTREEITEM FindItemByPath(const platform::Path& path, HTREEITEM start);
+
+    // Adds the new subfolders of `folderPath` (ending in a backslash) under
+    // `parentItem` and queues every subfolder. Any thread but the UI thread's
+    // message loop must run meanwhile.
+    void ScanFolder(const platform::Path& folderPath, HTREEITEM parentItem, ScanQueue* queue);
+    // One entry of a scan: the existing or new item of a subfolder, queued;
+    // null for files, for entries too long to hold and for a parent that is
+    // gone.
+    HTREEITEM AddFolderEntry(const platform::Path& folderPath, const std::u16string& name, HTREEITEM parentItem,
+                             ScanQueue* queue);
+    // Scans every queued folder breadth-first, queueing what it finds.
+    void DrainScanQueue(ScanQueue* queue);
+
+    // The full rescan: builds the tree the first time, afterwards adds new
+    // folders and removes vanished ones. False, doing nothing, while another
+    // rescan runs.
+    bool Rescan();
+    // Claims the rescan for a thread about to run RunClaimedRescan.
+    bool ClaimRescan();
+    void RunClaimedRescan();
+    // Gives a claim back whose thread could not start.
+    void AbandonRescan() { rescanning_.store(false); }
+    bool RescanRunning() const { return rescanning_.load(); }
+
+    // Gives `item` the path `newPath` and its last component as label, and
+    // every descendant the path built from its new parent path and label.
+    // False when a descendant's path would be too long. Any thread.
+    bool RebaseItemPaths(HTREEITEM item, const platform::Path& newPath);
+
+    // The watcher's changes, each carried out in one step on the UI thread.
+    // None of them moves the current folder, except that a rename re-bases it
+    // when it lies at or below the renamed folder.
+    // The item of `path`, without selecting it; null when none.
+    HTREEITEM LookupItemQuietly(const platform::Path& path);
+    // Removes the item of `path` with its subtree; false when there is none.
+    bool DeleteFolderItem(const platform::Path& path);
+    enum class RenameResult { kNoItem, kRenamed, kFailed };
+    // Re-bases the item of `oldPath` to `newPath` and re-sorts its siblings.
+    RenameResult RenameFolderItem(const platform::Path& oldPath, const platform::Path& newPath);
+
+    // The stored path of an item (empty when none). UI thread.
+    platform::Path ItemPath(HTREEITEM item) const;
+    // The caret item's path; empty when nothing is selected. UI thread.
+    std::u16string SelectedPath() const;
+    // Number of items the tree holds. UI thread.
+    size_t ItemCount() const;
+
+    // While busy, FindItemByPath leaves the selection alone. Nested scopes
+    // from several threads add up.
+    void EnterBusy() { busy_.fetch_add(1); }
+    void LeaveBusy() { busy_.fetch_sub(1); }
+    bool TreeBusy() const { return busy_.load() > 0; }
+
+    void OnTreeSelChanged(const NMTREEVIEWW* notification);
+    // The main window passes the tree's notifications here.
+    LRESULT OnNotify(NMHDR* header);
+
+    // Dragging over the tree (drag and drop of the explorer window).
+    bool HoverDropTarget();
+    void BeginTreeDrag();
+    void EndTreeDrag();
+    bool dragging() const { return dragging_; }
+    HTREEITEM dropTargetItem() const { return dropTarget_; }
+    void SetTreeRect(const RECT& rect) { treeRect_ = rect; }
+
+    // Runs `work` on the UI thread inside one message to the tree and returns
+    // once it is done; false when the tree does not exist. No lock may be
+    // held by the caller: the UI thread may be waiting for it.
+    bool RunOnUiThread(const std::function<void()>& work) const;
+    // Starts (or restarts) a timer of the main window from any thread.
+    void StartMainTimer(UINT_PTR id, UINT ms) const;
+    void KillMainTimer(UINT_PTR id) const;
+
+private:
+    static LRESULT CALLBACK TreeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleTreeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT DeleteItemsReleasingPaths(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void CollectSubtree(HTREEITEM item, std::vector<std::pair<HTREEITEM, wchar_t*>>* out) const;
+
+    bool AddIcons();
+    HTREEITEM InsertFolderItem(HTREEITEM parent, const std::u16string& label, const platform::Path& path, int image,
+                               int selectedImage);
+    HTREEITEM ChildWithPath(HTREEITEM parent, const platform::Path& path) const;
+    HTREEITEM LookupItem(const platform::Path& path, HTREEITEM start, bool log) const;
+    bool IsLiveItem(HTREEITEM item) const { return marks_.count(item) != 0; }
+    HTREEITEM FindOrInsertChild(HTREEITEM parent, const platform::Path& parentPath, const std::u16string& name,
+                                const platform::Path& fullPath);
+    bool RebaseOnUiThread(HTREEITEM item, const platform::Path& newPath);
+    HTREEITEM BeginRescanOnUiThread(const platform::Path& rootPath, bool* rebuilding);
+    void SweepStale(HTREEITEM item);
+    void RepaintIfOnScreen(HTREEITEM item) const;
+
+    HWND hwnd_ = nullptr;
+    RECT treeRect_{};
+    HTREEITEM root_ = nullptr;
+    HTREEITEM hover_ = nullptr;
+    HTREEITEM dropTarget_ = nullptr;
+    HCURSOR dragCursor_ = nullptr;
+    bool dragging_ = false;
+    // Set while the watcher deletes an item: the control then selects another
+    // item, which must not become the current folder.
+    bool keepCurrentFolder_ = false;
+    // One entry per item of the control: 0 = seen by the running rescan,
+    // 1 = not yet seen. Used on the UI thread only.
+    std::map<HTREEITEM, int32_t> marks_;
+    int images_[5] = {0, 0, 0, 0, 0};
+    HIMAGELIST imageList_ = nullptr;
+    WNDPROC originalProc_ = nullptr;
+    platform::Path rootPath_;
+    std::atomic<bool> rescanning_{false};
+    std::atomic<int> busy_{0};
+};
+
+extern CDirTree g_dirTree;
+
+// The system small-icon index of a file of this name, asked of the shell by
+// name alone; cached under IconCacheKey, so names ending alike share it.
+int GetFileIconIndex(IconCache& iconCache, const std::u16string& fileName);
+// The caller owns the icon.
+HICON GetFileSmallIcon(const std::u16string& fileName);
+HIMAGELIST GetSystemImageList();

@@ -1,0 +1,569 @@
+// The explorer's main window in this process: its placement and title, the
+// busy state, the command doors (toolbar, menu) and the timers, driven with
+// the messages a person's actions and the system's timers produce.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "explorer/Commands.h"
+#include "explorer/ExplorerState.h"
+#include "explorer/MainWindow.h"
+#include "model/DirTree.h"
+#include "platform/Clock.h"
+#include "platform/win32/Wide.h"
+#include "res/resource.h"
+#include "tests/support/ScriptedPrompt.h"
+#include "tests/support/TempDir.h"
+#include "vault/VaultConfig.h"
+
+namespace {
+
+// ------------------------------------------------------------ pure rules --
+
+struct PlacementCase {
+    int screenWidth;
+    int screenHeight;
+    WindowPlacement expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const PlacementCase& c) {
+    return out << c.screenWidth << " x " << c.screenHeight;
+}
+
+class Placement : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(Placement, SizeFollowsTheScreenWidthAndTheWindowIsCentred) {
+    const PlacementCase& c = GetParam();
+    const WindowPlacement got = MainWindowPlacement(c.screenWidth, c.screenHeight);
+    EXPECT_EQ(got.width, c.expected.width);
+    EXPECT_EQ(got.height, c.expected.height);
+    EXPECT_EQ(got.x, c.expected.x);
+    EXPECT_EQ(got.y, c.expected.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Placement,
+                         ::testing::Values(PlacementCase{1024, 768, {72, 64, 880, 640}},
+                                           PlacementCase{1280, 1024, {150, 162, 980, 700}},
+                                           PlacementCase{800, 600, {10, 10, 780, 580}},
+                                           PlacementCase{1023, 768, {121, 94, 780, 580}},
+                                           PlacementCase{1200, 900, {160, 130, 880, 640}},
+                                           PlacementCase{1201, 900, {110, 100, 980, 700}},
+                                           // Odd remainders round towards zero.
+                                           PlacementCase{1025, 769, {72, 64, 880, 640}},
+                                           // A screen smaller than the window puts it partly off screen.
+                                           PlacementCase{640, 480, {-70, -50, 780, 580}}));
+
+TEST(MainWindowTitle, NamesTheDrive) {
+    EXPECT_EQ(Printable(MainWindowTitle(u'E')), "Vaultkeep (Personal Edition) v1.5m - Drive 'E'");
+}
+
+struct FreeSpaceCase {
+    uint64_t bytes;
+    const char16_t* folder;
+    const char* expected;
+};
+
+class FreeSpace : public ::testing::TestWithParam<FreeSpaceCase> {};
+
+TEST_P(FreeSpace, ShowsKilobytesAndMegabytesOfTheFolder) {
+    const FreeSpaceCase& c = GetParam();
+    EXPECT_EQ(Printable(FreeSpaceText(c.bytes, c.folder)), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, FreeSpace,
+    ::testing::Values(FreeSpaceCase{0, u"E:\\", "Ready.   Free Space: 0 KB (0.00 MB) in E:\\"},
+                      FreeSpaceCase{1023, u"E:\\", "Ready.   Free Space: 0 KB (0.00 MB) in E:\\"},
+                      FreeSpaceCase{1536000, u"E:\\Docs\\", "Ready.   Free Space: 1500 KB (1.46 MB) in E:\\Docs\\"},
+                      // Beyond 32 bits, as on any stick over 4 GB.
+                      FreeSpaceCase{5368709120ull, u"E:\\", "Ready.   Free Space: 5242880 KB (5120.00 MB) in E:\\"}));
+
+TEST(FreeSpace, LongFoldersAreCutTo99Units) {
+    const std::u16string folder = u"E:\\" + std::u16string(200, u'a') + u"\\";
+    const std::u16string text = FreeSpaceText(2048, folder);
+    ASSERT_EQ(text.size(), 99u);
+    EXPECT_EQ(Printable(text.substr(0, 42)), "Ready.   Free Space: 2 KB (0.00 MB) in E:\\");
+}
+
+struct TimerCase {
+    UINT_PTR id;
+    bool busy;
+    bool encrypting;
+    TimerStep expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const TimerCase& c) {
+    return out << "timer " << c.id << (c.busy ? ", busy" : "") << (c.encrypting ? ", encrypting" : "");
+}
+
+class TimerSteps : public ::testing::TestWithParam<TimerCase> {};
+
+TEST_P(TimerSteps, RefreshesWaitForCommandsAndEncryption) {
+    const TimerCase& c = GetParam();
+    EXPECT_EQ(static_cast<int>(ChooseTimerStep(c.id, c.busy, c.encrypting)), static_cast<int>(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TimerSteps,
+    ::testing::Values(TimerCase{200, false, false, TimerStep::kRefreshList},
+                      TimerCase{200, true, false, TimerStep::kWait},
+                      TimerCase{200, false, true, TimerStep::kPostpone},
+                      TimerCase{200, true, true, TimerStep::kPostpone},
+                      TimerCase{202, false, false, TimerStep::kRefreshListEnabled},
+                      TimerCase{202, true, false, TimerStep::kWait},
+                      TimerCase{202, false, true, TimerStep::kPostpone},
+                      TimerCase{300, false, false, TimerStep::kRepaint},
+                      TimerCase{300, true, false, TimerStep::kWait},
+                      TimerCase{300, false, true, TimerStep::kPostpone},
+                      TimerCase{400, false, false, TimerStep::kShowFreeSpace},
+                      TimerCase{400, true, false, TimerStep::kShowFreeSpace},
+                      TimerCase{400, false, true, TimerStep::kPostpone},
+                      TimerCase{1000, false, false, TimerStep::kCheckIdle},
+                      // The idle close never ends the program under a running command or job.
+                      TimerCase{1000, true, false, TimerStep::kWait},
+                      TimerCase{1000, false, true, TimerStep::kWait},
+                      TimerCase{100, false, false, TimerStep::kIgnore},
+                      TimerCase{201, false, true, TimerStep::kIgnore}));
+
+// The menu as one line: "id text" per entry, "-" for a separator, ">" before
+// entries of the open-with submenu.
+std::string MenuText(const std::vector<ContextMenuEntry>& entries) {
+    std::string text;
+    for (const ContextMenuEntry& entry : entries) {
+        if (!text.empty()) text += " | ";
+        if (entry.inOpenWithSubmenu) text += ">";
+        text += entry.id == 0 ? "-" : std::to_string(entry.id) + " " + Printable(entry.text);
+    }
+    return text;
+}
+
+struct ContextMenuCase {
+    const char* name;
+    ContextMenuFacts facts;
+    const char* expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const ContextMenuCase& c) { return out << c.name; }
+
+ContextMenuFacts Facts(bool focused, bool clipboard, bool container, int selected, OpenWithOffer offer) {
+    ContextMenuFacts facts;
+    facts.hasFocusedItem = focused;
+    facts.clipboardHasFiles = clipboard;
+    facts.focusedIsContainer = container;
+    facts.selectedCount = selected;
+    facts.openWith = offer;
+    facts.programName = u"Notepad";
+    return facts;
+}
+
+class ContextMenu : public ::testing::TestWithParam<ContextMenuCase> {};
+
+TEST_P(ContextMenu, IsBuiltForTheFocusedItem) {
+    EXPECT_EQ(MenuText(ContextMenuEntries(GetParam().facts)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, ContextMenu,
+    ::testing::Values(
+        ContextMenuCase{"empty folder", Facts(false, false, false, 0, OpenWithOffer::kProgram),
+                        "104 Refresh Directory"},
+        ContextMenuCase{"empty folder, files on the clipboard", Facts(false, true, false, 0, OpenWithOffer::kNothing),
+                        "104 Refresh Directory | - | 110 Paste"},
+        ContextMenuCase{"container without a program",
+                        Facts(true, false, true, 1, OpenWithOffer::kChooseProgram),
+                        "104 Refresh Directory | - | 103 Decrypt | 106 Decrypt to ... | 102 Run or open | - | "
+                        "107 Open With... | - | 108 Cut | 109 Copy | - | 100 Rename | 101 Delete"},
+        ContextMenuCase{"plain file with a program, files on the clipboard",
+                        Facts(true, true, false, 1, OpenWithOffer::kProgram),
+                        "104 Refresh Directory | - | 105 Encrypt | - | >300 Notepad | >- | >107 Choose Program... | - | "
+                        "108 Cut | 109 Copy | 110 Paste | - | 100 Rename | 101 Delete"},
+        ContextMenuCase{"two items selected", Facts(true, false, false, 2, OpenWithOffer::kProgram),
+                        "104 Refresh Directory | - | 105 Encrypt | - | 108 Cut | 109 Copy | - | 100 Rename | 101 Delete"},
+        ContextMenuCase{"program that runs itself", Facts(true, false, false, 1, OpenWithOffer::kNothing),
+                        "104 Refresh Directory | - | 105 Encrypt | - | 108 Cut | 109 Copy | - | 100 Rename | 101 Delete"}));
+
+TEST(OpenWithOffer, FollowsTheAssociation) {
+    EXPECT_EQ(ChooseOpenWithOffer(u"", true), OpenWithOffer::kNothing);
+    EXPECT_EQ(ChooseOpenWithOffer(u"", false), OpenWithOffer::kChooseProgram);
+    EXPECT_EQ(ChooseOpenWithOffer(u"%1", false), OpenWithOffer::kNothing);
+    EXPECT_EQ(ChooseOpenWithOffer(u"C:\\Windows\\notepad.exe", false), OpenWithOffer::kProgram);
+}
+
+// ------------------------------------------------------ the real window --
+
+HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
+
+void PumpPending() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+bool TakeQuit(WPARAM* code) {
+    MSG message;
+    if (!PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) return false;
+    *code = message.wParam;
+    return true;
+}
+
+// Whether the main window's timer is armed; asking disarms it.
+bool TimerArmed(UINT_PTR id) { return KillTimer(g_explorer.mainWindow, id) != 0; }
+
+void KillRefreshTimers() {
+    for (UINT_PTR id : {kTimerListRefresh, kTimerResizeRefresh, kTimerRepaint, kTimerFreeSpace})
+        KillTimer(g_explorer.mainWindow, id);
+}
+
+class FixedClock : public platform::Clock {
+public:
+    uint64_t NowFileTime() override { return 0; }
+    uint32_t TickCount() override { return tick; }
+    uint32_t LastInputTick() override { return lastInput; }
+    uint32_t tick = 0;
+    uint32_t lastInput = 0;
+};
+
+// One main window for every test: under Wine, destroying an active
+// top-level window stalls for two seconds.
+HWND SharedMainWindow() {
+    static HWND window = [] {
+        static TempDir drive;
+        CreateDirectoryW(platform::W(drive / u"Letters"), nullptr);
+        CreateDirectoryW(platform::W(drive / u"Photos"), nullptr);
+        WriteAll(drive / u"notes.txt", "some notes");
+        SetCurrentDirectoryW(platform::W(drive.path()));
+        // The tree shows the test's folder rather than the whole drive.
+        g_dirTree.SetRootPath(drive.path().substr(0, drive.path().size() - 1));
+        RegisterMainClass(Instance());
+        CreateMainWindow(Instance(), SW_SHOW);
+        PumpPending();
+        return g_explorer.mainWindow;
+    }();
+    return window;
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window_ = SharedMainWindow();
+        ASSERT_NE(window_, nullptr);
+        PumpPending();
+        KillRefreshTimers();
+        WPARAM ignored = 0;
+        while (TakeQuit(&ignored)) {
+        }
+        ASSERT_FALSE(IsCommandBusy());
+    }
+    void TearDown() override {
+        KillRefreshTimers();
+        EnableWindow(window_, TRUE);
+    }
+
+    void ClickToolbar(int downX, int upX) {
+        HWND toolbar = g_explorer.toolbar.window;
+        SendMessageW(toolbar, WM_MOUSEMOVE, 0, MAKELPARAM(downX, 20));
+        SendMessageW(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(downX, 20));
+        SendMessageW(toolbar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(upX, 20));
+        SendMessageW(toolbar, WM_LBUTTONUP, 0, MAKELPARAM(upX, 20));
+    }
+
+    HWND window_ = nullptr;
+    ScriptedPrompt prompt_;
+};
+
+constexpr int kEncryptButtonX = 90;
+constexpr int kDeleteButtonX = 350;
+constexpr int kRefreshButtonX = 420;
+
+TEST_F(MainWindowTest, IsCreatedOverTheWorkingDrive) {
+    wchar_t folder[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, folder);
+    CharUpperBuffW(folder, 1);
+    const char16_t letter = static_cast<char16_t>(folder[0]);
+
+    wchar_t title[128] = {};
+    GetWindowTextW(window_, title, 128);
+    EXPECT_EQ(Printable(reinterpret_cast<const char16_t*>(title)), Printable(MainWindowTitle(letter)));
+    EXPECT_EQ(g_explorer.driveLetter, letter);
+    EXPECT_EQ(platform::MainWindow(), static_cast<platform::WindowRef>(window_));
+    EXPECT_EQ(GetMenu(window_) != nullptr, true);
+    EXPECT_EQ(GetDlgCtrlID(g_explorer.statusBar), 91);
+    EXPECT_EQ(GetDlgCtrlID(g_explorer.splitter), 95);
+    EXPECT_EQ(g_explorer.toolbar.callback, &RunCommand);
+}
+
+RECT ChildRect(HWND child) {
+    RECT area{};
+    GetWindowRect(child, &area);
+    MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&area), 2);
+    return area;
+}
+
+TEST_F(MainWindowTest, ToolbarSplitterAndStatusBarFillTheClientArea) {
+    SetWindowPos(window_, nullptr, 0, 0, 700, 500, SWP_NOMOVE | SWP_NOZORDER);
+    RECT client{};
+    GetClientRect(window_, &client);
+    const RECT toolbar = ChildRect(g_explorer.toolbar.window);
+    const RECT splitter = ChildRect(g_explorer.splitter);
+    const RECT status = ChildRect(g_explorer.statusBar);
+
+    EXPECT_EQ(toolbar.left, 0);
+    EXPECT_EQ(toolbar.top, 0);
+    EXPECT_EQ(toolbar.right, client.right);
+    EXPECT_EQ(toolbar.bottom, 46);
+    EXPECT_EQ(splitter.left, 0);
+    EXPECT_EQ(splitter.top, 46);
+    EXPECT_EQ(splitter.right, client.right);
+    EXPECT_EQ(splitter.bottom, status.top);
+    EXPECT_EQ(status.bottom, client.bottom);
+    EXPECT_EQ(status.right, client.right);
+    // The resize asks for one re-read of the list a little later.
+    EXPECT_TRUE(TimerArmed(kTimerResizeRefresh));
+}
+
+TEST_F(MainWindowTest, NestedBusyStatesRestoreTheOuterOne) {
+    SetStatusText(u"Renamed E:\\a to E:\\b");
+    SavedStatus outer;
+    BeginBusy(true, &outer, u"Processing Command");
+    EXPECT_TRUE(IsCommandBusy());
+    EXPECT_FALSE(IsWindowEnabled(window_));
+    EXPECT_EQ(Printable(StatusText()), "Processing Command");
+
+    SavedStatus inner;
+    BeginBusy(true, &inner, u"Refreshing Directory");
+    EXPECT_EQ(Printable(StatusText()), "Refreshing Directory");
+    EndBusy(inner);
+    // The outer command still runs: nothing may start, nothing may be clicked.
+    EXPECT_TRUE(IsCommandBusy());
+    EXPECT_FALSE(IsWindowEnabled(window_));
+    EXPECT_EQ(Printable(StatusText()), "Processing Command");
+
+    EndBusy(outer);
+    EXPECT_FALSE(IsCommandBusy());
+    EXPECT_TRUE(IsWindowEnabled(window_));
+    EXPECT_EQ(Printable(StatusText()), "Renamed E:\\a to E:\\b");
+}
+
+TEST_F(MainWindowTest, BusyWithoutDisablingLeavesTheWindowEnabled) {
+    SavedStatus saved;
+    BeginBusy(false, &saved, u"Refreshing Directory");
+    EXPECT_TRUE(IsCommandBusy());
+    EXPECT_TRUE(IsWindowEnabled(window_));
+    EndBusy(saved);
+    EXPECT_FALSE(IsCommandBusy());
+}
+
+TEST_F(MainWindowTest, EndingABusyStateThatStartedAtReadyRecomputesTheFreeSpace) {
+    SetStatusText(u"Ready. stale figures");
+    {
+        BusyScope busy(true, u"Processing Command");
+    }
+    const std::u16string text = StatusText();
+    const std::u16string tail = u" in " + g_explorer.currentFolder;
+    EXPECT_EQ(Printable(text.substr(0, 21)), "Ready.   Free Space: ");
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(Printable(text.substr(text.size() - tail.size())), Printable(tail));
+}
+
+TEST_F(MainWindowTest, ToolbarClickRunsTheButtonsCommand) {
+    ClickToolbar(kEncryptButtonX, kEncryptButtonX);
+    ASSERT_EQ(prompt_.shown().size(), 1u);
+    EXPECT_EQ(Printable(prompt_.shown()[0].text), "Encrypt is not available yet.");
+    EXPECT_EQ(Printable(prompt_.shown()[0].caption), "Vaultkeep");
+    EXPECT_EQ(prompt_.shown()[0].owner, static_cast<platform::WindowRef>(window_));
+    // The command ran inside a busy state that has ended.
+    EXPECT_FALSE(IsCommandBusy());
+    EXPECT_TRUE(IsWindowEnabled(window_));
+}
+
+TEST_F(MainWindowTest, ToolbarClickCountsWhereTheButtonIsReleased) {
+    ClickToolbar(kEncryptButtonX, kDeleteButtonX);
+    ASSERT_EQ(prompt_.shown().size(), 1u);
+    EXPECT_EQ(Printable(prompt_.shown()[0].text), "Delete is not available yet.");
+}
+
+TEST_F(MainWindowTest, ToolbarRefreshAsksTheTimerToReReadTheList) {
+    ClickToolbar(kRefreshButtonX, kRefreshButtonX);
+    EXPECT_TRUE(prompt_.shown().empty());
+    EXPECT_TRUE(TimerArmed(kTimerListRefresh));
+}
+
+TEST_F(MainWindowTest, ToolbarAndCommandsAreIgnoredWhileBusy) {
+    BusyScope busy(true, u"Processing Command");
+    ClickToolbar(kEncryptButtonX, kEncryptButtonX);
+    ClickToolbar(kRefreshButtonX, kRefreshButtonX);
+    RunCommand(command::kDelete);
+    SendMessageW(window_, WM_COMMAND, IDM_FILE_ENCRYPT, 0);
+    SendMessageW(window_, WM_COMMAND, IDM_FILE_DECRYPT, 0);
+    SendMessageW(window_, WM_COMMAND, IDM_FILE_REFRESH, 0);
+    EXPECT_TRUE(prompt_.shown().empty());
+    EXPECT_FALSE(TimerArmed(kTimerListRefresh));
+    EXPECT_EQ(Printable(StatusText()), "Processing Command");
+}
+
+struct MenuCase {
+    int id;
+    const char* message;
+};
+
+class MenuCommands : public MainWindowTest, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(MenuCommands, ReachTheirCommand) {
+    SendMessageW(window_, WM_COMMAND, GetParam().id, 0);
+    ASSERT_EQ(prompt_.shown().size(), 1u);
+    EXPECT_EQ(Printable(prompt_.shown()[0].text), GetParam().message);
+    EXPECT_FALSE(IsCommandBusy());
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, MenuCommands,
+                         ::testing::Values(MenuCase{IDM_FILE_ENCRYPT, "Encrypt is not available yet."},
+                                           MenuCase{IDM_FILE_DECRYPT, "Decrypt is not available yet."},
+                                           MenuCase{IDM_FILE_OPEN, "Open is not available yet."},
+                                           MenuCase{IDM_FILE_CREATE_FOLDER, "Create Folder is not available yet."},
+                                           MenuCase{IDM_FILE_RENAME, "Rename is not available yet."},
+                                           MenuCase{IDM_FILE_DELETE, "Delete is not available yet."}));
+
+TEST_F(MainWindowTest, MenuRefreshAndTheDeleteKeyArriveAsCommands) {
+    SendMessageW(window_, WM_COMMAND, IDM_FILE_REFRESH, 0);
+    EXPECT_TRUE(TimerArmed(kTimerListRefresh));
+    SendMessageW(window_, WM_KEYUP, VK_DELETE, 0);
+    ASSERT_EQ(prompt_.shown().size(), 1u);
+    EXPECT_EQ(Printable(prompt_.shown()[0].text), "Delete is not available yet.");
+}
+
+class WaitingTimers : public MainWindowTest, public ::testing::WithParamInterface<UINT_PTR> {};
+
+TEST_P(WaitingTimers, StayArmedWhileBusyAndRunOnceAfterwards) {
+    const UINT_PTR id = GetParam();
+    SetTimer(window_, id, 60000, nullptr);
+    {
+        BusyScope busy(true, u"Processing Command");
+        SendMessageW(window_, WM_TIMER, id, 0);
+        EXPECT_EQ(Printable(StatusText()), "Processing Command");
+        EXPECT_TRUE(TimerArmed(id));
+        SetTimer(window_, id, 60000, nullptr);
+    }
+    SendMessageW(window_, WM_TIMER, id, 0);
+    EXPECT_FALSE(TimerArmed(id));
+    EXPECT_FALSE(IsCommandBusy());
+    EXPECT_TRUE(IsWindowEnabled(window_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Refreshes, WaitingTimers,
+                         ::testing::Values(kTimerListRefresh, kTimerResizeRefresh, kTimerRepaint));
+
+TEST_F(MainWindowTest, FreeSpaceTimerPutsTheFreeSpaceBackOnce) {
+    SetStatusText(u"Renamed E:\\a to E:\\b");
+    SetTimer(window_, kTimerFreeSpace, 60000, nullptr);
+    SendMessageW(window_, WM_TIMER, kTimerFreeSpace, 0);
+    EXPECT_EQ(Printable(StatusText().substr(0, 21)), "Ready.   Free Space: ");
+    EXPECT_FALSE(TimerArmed(kTimerFreeSpace));
+}
+
+class IdleClose : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        clock_.lastInput = 1000;
+        clock_.tick = 1000 + 61000;
+        platform::SetClock(&clock_);
+        savedMinutes_ = g_config.idleCloseMinutes();
+        g_config.setIdleCloseMinutes(1);
+    }
+    void TearDown() override {
+        g_config.setIdleCloseMinutes(savedMinutes_);
+        platform::SetClock(nullptr);
+        MainWindowTest::TearDown();
+    }
+    FixedClock clock_;
+    int32_t savedMinutes_ = 0;
+};
+
+TEST_F(IdleClose, QuitsAfterTheIdleTime) {
+    SendMessageW(window_, WM_TIMER, kTimerIdleClose, 0);
+    WPARAM code = 99;
+    ASSERT_TRUE(TakeQuit(&code));
+    EXPECT_EQ(code, 0u);
+}
+
+TEST_F(IdleClose, StaysWhileTheUserIsActive) {
+    clock_.tick = 1000 + 59000;
+    SendMessageW(window_, WM_TIMER, kTimerIdleClose, 0);
+    WPARAM code = 99;
+    EXPECT_FALSE(TakeQuit(&code));
+}
+
+TEST_F(IdleClose, WaitsForARunningCommand) {
+    {
+        BusyScope busy(true, u"Processing Command");
+        SendMessageW(window_, WM_TIMER, kTimerIdleClose, 0);
+    }
+    WPARAM code = 99;
+    EXPECT_FALSE(TakeQuit(&code));
+    // The next tick after the command closes the program.
+    SendMessageW(window_, WM_TIMER, kTimerIdleClose, 0);
+    EXPECT_TRUE(TakeQuit(&code));
+}
+
+TEST_F(MainWindowTest, PumpingInsideACommandKeepsAQuitRequest) {
+    PostQuitMessage(7);
+    {
+        BusyScope busy(true, u"Processing Command");
+    }
+    PumpMessages();
+    WPARAM code = 0;
+    ASSERT_TRUE(TakeQuit(&code));
+    EXPECT_EQ(code, 7u);
+}
+
+// A plain window of the main class, not the shared one, for the tests that end it.
+HWND BareMainWindow() {
+    SharedMainWindow();
+    wchar_t className[101] = {};
+    LoadStringW(Instance(), IDS_CLASS_NAME, className, 101);
+    return CreateWindowExW(0, className, L"Exit test", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
+                           Instance(), nullptr);
+}
+
+TEST_F(MainWindowTest, CloseWhileBusyKeepsTheWindow) {
+    HWND window = BareMainWindow();
+    ASSERT_NE(window, nullptr);
+    {
+        BusyScope busy(true, u"Processing Command");
+        SendMessageW(window, WM_CLOSE, 0, 0);
+        SendMessageW(window, WM_COMMAND, IDM_FILE_EXIT, 0);
+        EXPECT_TRUE(IsWindow(window));
+    }
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(window));
+    WPARAM code = 99;
+    EXPECT_TRUE(TakeQuit(&code));
+}
+
+TEST_F(MainWindowTest, ExitEndsTheMessageLoop) {
+    HWND window = BareMainWindow();
+    ASSERT_NE(window, nullptr);
+    PostMessageW(window, WM_COMMAND, IDM_FILE_EXIT, 0);
+    MSG message;
+    int rounds = 0;
+    BOOL got = 0;
+    while ((got = GetMessageW(&message, nullptr, 0, 0)) > 0 && ++rounds < 10000) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(message.wParam, 0u);
+    EXPECT_FALSE(IsWindow(window));
+    // The shared window lives on.
+    EXPECT_TRUE(IsWindow(window_));
+}
+
+}  // namespace
