@@ -11,6 +11,7 @@ vk_ensure_packages
 # must not stop tests running in the shared prefix.
 export VAULTKEEP_WINEPREFIX="${VAULTKEEP_WINEPREFIX:-$PWD/build/wine-prefix-demo}"
 source tools/wine-env.sh
+source tools/xvfb.sh
 
 [ -f build/win32/build.ninja ] || cmake -S . -B build/win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
 cmake --build build/win32 --target Vaultkeep
@@ -46,16 +47,7 @@ cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
-for n in $(seq 60 99); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=":$n"
-    break
-  fi
-done
-[ -n "$xvfb_pid" ] || { echo "no free X display for Xvfb" >&2; exit 1; }
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break; sleep 0.1; done
+vk_start_xvfb 60
 
 start_program >/dev/null 2>&1 &
 sleep 6

@@ -6,6 +6,7 @@ cd "$(dirname "$0")"
 source tools/deps.sh
 vk_ensure_packages
 source tools/wine-env.sh
+source tools/xvfb.sh
 
 jobs=$(nproc)
 [ -f build/native/build.ninja ] || cmake -S . -B build/native -G Ninja
@@ -32,15 +33,7 @@ else
 fi
 
 # The Windows tests create real windows: give them a display of their own.
-for n in $(seq 90 120); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=":$n"
-    break
-  fi
-done
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break; sleep 0.1; done
+vk_start_xvfb 90
 
 vk_wine_prefix
 # Windows sees the small drive as a drive of its own, with its own free space.

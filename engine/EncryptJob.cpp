@@ -23,9 +23,13 @@ std::timed_mutex g_encryptSerial;
 
 constexpr uint64_t kMinDestinationFree = 8192;
 
-std::u16string FailureText(const char16_t* format, const platform::Path& path) {
-    return platform::Truncated(
-        platform::FormatText(format, {path, platform::SystemMessage(platform::LastError())}), 1024);
+// The container could not be written to or put in place on the drive.
+void ReportPlacingFailed(platform::WindowRef owner, const platform::Path& source) {
+    const std::u16string text = platform::FormatText(
+        u"There was an error trying to place the encrypted file on the drive while encrypting %s.\n\nWindows "
+        u"message: %s",
+        {source, platform::SystemMessage(platform::LastError())});
+    platform::ShowMessage(owner, platform::Truncated(text, 1024), u"Copy Error.", platform::kMbOk);
 }
 
 }  // namespace
@@ -187,11 +191,7 @@ bool CEncryptJob::EncryptItem(EncryptWorkItem& item) {
             platform::ShowMessage(Owner(), u"Not enough free space is available to finish the encryption",
                                   u"Encryption Error", platform::kMbOk);
         } else {
-            platform::ShowMessage(Owner(),
-                                  FailureText(u"There was an error trying to place the encrypted file on the drive "
-                                              u"while encrypting %s.\n\nWindows message: %s",
-                                              item.source),
-                                  u"Copy Error.", platform::kMbOk);
+            ReportPlacingFailed(Owner(), item.source);
         }
         return false;
     }
@@ -199,11 +199,7 @@ bool CEncryptJob::EncryptItem(EncryptWorkItem& item) {
     SetStatus(u"Closing");
     source.Close();
     if (!PutInPlace(staging, item.destination)) {
-        platform::ShowMessage(Owner(),
-                              FailureText(u"There was an error trying to place the encrypted file on the drive while "
-                                          u"encrypting %s.\n\nWindows message: %s",
-                                          item.source),
-                              u"Copy Error.", platform::kMbOk);
+        ReportPlacingFailed(Owner(), item.source);
         platform::RemoveFile(staging);
         return false;
     }
@@ -261,11 +257,7 @@ bool CEncryptJob::EncryptThroughWorkFile(EncryptWorkItem& item, platform::File& 
     }
     const platform::Path staging = StagingPathBeside(item.destination);
     if (!platform::CopyWholeFile(workFile, staging) || !PutInPlace(staging, item.destination)) {
-        platform::ShowMessage(Owner(),
-                              FailureText(u"There was an error trying to place the encrypted file on the drive while "
-                                          u"encrypting %s.\n\nWindows message: %s",
-                                          item.source),
-                              u"Copy Error.", platform::kMbOk);
+        ReportPlacingFailed(Owner(), item.source);
         platform::RemoveFile(staging);
         RestorePlainFile(item, workFile);
         return false;
