@@ -98,7 +98,7 @@ void CFileList::AttachImageLists() {
     normalImages_.reset(ImageList_Create(kNormalIconSize, kNormalIconSize, ILC_MASK | ILC_COLOR32, 1, kImageGrowth));
     ListView_SetImageList(window_, ownSmallImages_.get(), LVSIL_SMALL);
     ListView_SetImageList(window_, normalImages_.get(), LVSIL_NORMAL);
-    smallImages_ = listicons::SystemSmallImages();
+    smallImages_ = listicons::ListSmallImages();
     if (!smallImages_) {
         smallImages_ = ownSmallImages_.get();
     } else {

@@ -128,7 +128,7 @@ private:
     ListSortState sort_;
     OwnedImageList ownSmallImages_;
     OwnedImageList normalImages_;
-    HIMAGELIST smallImages_ = nullptr;  // the system's list, never destroyed here
+    HIMAGELIST smallImages_ = nullptr;  // shared by the process, never destroyed here
     std::map<uint32_t, int32_t> iconCache_;
     int32_t insertPosition_ = 0;
     // The watcher thread adds items while the UI thread deletes them.

@@ -2,45 +2,112 @@
 
 #include <shellapi.h>
 
+#include <mutex>
+
 #include "explorer/ListTexts.h"
 #include "platform/win32/Wide.h"
+#include "res/resource.h"
 
 namespace listicons {
 
 namespace {
 
 constexpr UINT kRootUnits = 3;
+constexpr int kSmallIconSize = 16;
+constexpr int kInitialImages = 16;
+constexpr int kImageGrowth = 16;
 
-bool AskShell(const std::u16string& name, DWORD attributes, UINT flags, SHFILEINFOW* info) {
-    *info = SHFILEINFOW{};
-    return SHGetFileInfoW(platform::W(name), attributes, info, sizeof *info, flags | SHGFI_USEFILEATTRIBUTES) != 0;
+// The watcher thread adds items too.
+std::mutex& ImagesLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+// The shell's small list and, for each of its positions copied so far, the
+// position of the copy in ours. Called with the lock held.
+struct Images {
+    HIMAGELIST own = nullptr;
+    HIMAGELIST shell = nullptr;
+    std::map<int, int32_t> copied;
+    int32_t folder = -1;
+};
+
+Images& TheImages() {
+    static Images images = [] {
+        Images made;
+        made.own = ImageList_Create(kSmallIconSize, kSmallIconSize, ILC_MASK | ILC_COLOR32, kInitialImages,
+                                    kImageGrowth);
+        wchar_t root[MAX_PATH] = {};
+        if (GetSystemDirectoryW(root, MAX_PATH) >= kRootUnits) {
+            root[kRootUnits] = 0;
+            SHFILEINFOW info{};
+            made.shell = reinterpret_cast<HIMAGELIST>(
+                SHGetFileInfoW(root, 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+        }
+        return made;
+    }();
+    return images;
+}
+
+// The shell's small-icon index of the name, or -1.
+int ShellIndex(const std::u16string& name, DWORD attributes) {
+    SHFILEINFOW info{};
+    if (!SHGetFileInfoW(platform::W(name), attributes, &info, sizeof info,
+                        SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES))
+        return -1;
+    return info.iIcon;
+}
+
+int32_t AddIcon(HIMAGELIST list, HICON icon) {
+    if (!list || !icon) return -1;
+    const int32_t index = ImageList_AddIcon(list, icon);
+    DestroyIcon(icon);
+    return index;
+}
+
+// Our copy of the shell's icon at `shellIndex`, or -1.
+int32_t CopyOf(Images& images, int shellIndex) {
+    if (shellIndex < 0 || !images.shell) return -1;
+    const auto found = images.copied.find(shellIndex);
+    if (found != images.copied.end()) return found->second;
+    const int32_t index = AddIcon(images.own, ImageList_GetIcon(images.shell, shellIndex, ILD_NORMAL));
+    if (index != -1) images.copied[shellIndex] = index;
+    return index;
+}
+
+int32_t ProgramFolderIcon(Images& images) {
+    if (images.folder == -1)
+        images.folder = AddIcon(images.own, static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr),
+                                                                          MAKEINTRESOURCEW(IDI_FOLDER), IMAGE_ICON,
+                                                                          kSmallIconSize, kSmallIconSize, 0)));
+    return images.folder;
 }
 
 }  // namespace
 
-HIMAGELIST SystemSmallImages() {
-    wchar_t root[MAX_PATH] = {};
-    if (GetSystemDirectoryW(root, MAX_PATH) < kRootUnits) return nullptr;
-    root[kRootUnits] = 0;
-    SHFILEINFOW info{};
-    return reinterpret_cast<HIMAGELIST>(
-        SHGetFileInfoW(root, 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+HIMAGELIST ListSmallImages() {
+    std::lock_guard<std::mutex> hold(ImagesLock());
+    return TheImages().own;
 }
 
 int32_t FileIconIndex(std::map<uint32_t, int32_t>* cache, const std::u16string& fileName) {
     const uint32_t key = IconCacheKey(fileName);
     const auto cached = cache->find(key);
     if (cached != cache->end()) return cached->second;
-    SHFILEINFOW info{};
-    AskShell(fileName, FILE_ATTRIBUTE_NORMAL, SHGFI_SYSICONINDEX | SHGFI_SMALLICON, &info);
-    (*cache)[key] = info.iIcon;
-    return info.iIcon;
+    const int shellIndex = ShellIndex(fileName, FILE_ATTRIBUTE_NORMAL);
+    std::lock_guard<std::mutex> hold(ImagesLock());
+    // A name the shell knows nothing of still gets its first icon, the generic document.
+    const int32_t index = CopyOf(TheImages(), shellIndex < 0 ? 0 : shellIndex);
+    (*cache)[key] = index;
+    return index;
 }
 
 int32_t FolderIconIndex(const std::u16string& path) {
-    SHFILEINFOW info{};
-    AskShell(path, FILE_ATTRIBUTE_DIRECTORY, SHGFI_SYSICONINDEX | SHGFI_SMALLICON, &info);
-    return info.iIcon;
+    const int shellIndex = ShellIndex(path, FILE_ATTRIBUTE_DIRECTORY);
+    std::lock_guard<std::mutex> hold(ImagesLock());
+    Images& images = TheImages();
+    const int32_t index = CopyOf(images, shellIndex);
+    return index != -1 ? index : ProgramFolderIcon(images);
 }
 
 }  // namespace listicons

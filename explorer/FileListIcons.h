@@ -10,12 +10,17 @@
 
 namespace listicons {
 
-// The system small-icon list; shared by the whole process, never destroyed.
-HIMAGELIST SystemSmallImages();
-// The system small-icon index of a file of this name; names ending in the
-// same three units share one cache slot.
+// The small-icon list the file list shows: shared by the whole process, never
+// destroyed. It holds the shell's small icons, copied in as they are first
+// asked for, and whatever the program appends. The shell keeps several icon
+// lists of its own in step by position; an icon appended to only one of them
+// would shift every later position in it, so the program never touches them.
+HIMAGELIST ListSmallImages();
+// The small-icon index of a file of this name; names ending in the same
+// three units share one cache slot.
 int32_t FileIconIndex(std::map<uint32_t, int32_t>* cache, const std::u16string& fileName);
-// The icon index of a folder of this path.
+// The icon index of a folder of this path: the shell's folder icon, or the
+// program's closed folder when the shell has none.
 int32_t FolderIconIndex(const std::u16string& path);
 
 }  // namespace listicons

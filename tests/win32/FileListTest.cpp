@@ -3,11 +3,13 @@
 // program's own files.
 #include <windows.h>
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -83,6 +85,71 @@ int IndexOf(const std::string& name) {
     const std::vector<std::string> names = Names();
     const auto found = std::find(names.begin(), names.end(), name);
     return found == names.end() ? -1 : static_cast<int>(found - names.begin());
+}
+
+// The 16 x 16 pixels an icon leaves on white: what the user sees of it.
+std::vector<uint32_t> Pixels(const std::function<void(HDC)>& draw) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = 16;
+    info.bmiHeader.biHeight = -16;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::vector<uint32_t> pixels;
+    if (bitmap) {
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        RECT all{0, 0, 16, 16};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        draw(dc);
+        GdiFlush();
+        pixels.assign(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + 16 * 16);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(dc);
+    return pixels;
+}
+
+// Two pictures alike but for rounding in the blending of edges.
+::testing::AssertionResult SamePicture(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    if (a.empty() || a.size() != b.size()) return ::testing::AssertionFailure() << "no picture";
+    int differing = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int channelA = (a[i] >> shift) & 0xff, channelB = (b[i] >> shift) & 0xff;
+            if (std::abs(channelA - channelB) > 8) {
+                ++differing;
+                break;
+            }
+        }
+    if (differing == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differing << " of " << a.size() << " pixels differ";
+}
+
+// The picture of the item's image in the list's small image list.
+std::vector<uint32_t> ItemPicture(int index) {
+    LVITEMW item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = index;
+    if (!ListView_GetItem(g_fileList.hwnd(), &item)) return {};
+    HIMAGELIST images = ListView_GetImageList(g_fileList.hwnd(), LVSIL_SMALL);
+    return Pixels([&](HDC dc) { ImageList_Draw(images, item.iImage, dc, 0, 0, ILD_NORMAL); });
+}
+
+// The picture of the icon the shell names for a name by its attributes alone,
+// taken from its file rather than from any image list the program shares.
+std::vector<uint32_t> ShellPicture(const wchar_t* name, DWORD attributes) {
+    SHFILEINFOW info{};
+    if (!SHGetFileInfoW(name, attributes, &info, sizeof info, SHGFI_ICONLOCATION | SHGFI_USEFILEATTRIBUTES))
+        return {};
+    HICON icon = nullptr;
+    if (ExtractIconExW(info.szDisplayName, info.iIcon, nullptr, &icon, 1) == 0 || !icon) return {};
+    std::vector<uint32_t> pixels = Pixels([&](HDC dc) { DrawIconEx(dc, 0, 0, icon, 16, 16, 0, nullptr, DI_NORMAL); });
+    DestroyIcon(icon);
+    return pixels;
 }
 
 void SetModified(const platform::Path& path, uint64_t time, bool folder = false) {
@@ -183,6 +250,18 @@ TEST_F(FileListTest, FillShowsFoldersFilesAndContainersUnderTheirStoredNames) {
     EXPECT_EQ(CellText(IndexOf("Sub"), kColumnModified), u"");
     EXPECT_NE(CellText(IndexOf("two.doc"), kColumnModified), u"");
     EXPECT_EQ(CellText(IndexOf("two.doc"), kColumnAttributes).size(), 4u);
+}
+
+TEST_F(FileListTest, FoldersShowTheShellsFolderIconAndFilesAnother) {
+    ASSERT_TRUE(platform::CreateFolder(drive / u"Documents"));
+    WriteAll(drive / u"notes.txt", "n");
+    WriteAll(drive / u"photo.jpg", "p");
+    MakeContainer(u"tax return.pdf", u"0123456789abcdef01234567.vxx", 4000);
+    Fill();
+    const std::vector<uint32_t> folder = ShellPicture(L"Documents", FILE_ATTRIBUTE_DIRECTORY);
+    ASSERT_FALSE(folder.empty());
+    EXPECT_TRUE(SamePicture(ItemPicture(IndexOf("Documents")), folder));
+    EXPECT_FALSE(SamePicture(ItemPicture(IndexOf("notes.txt")), folder));
 }
 
 TEST_F(FileListTest, ContainerOfAnotherVaultShowsAsAPlainFile) {
