@@ -1,6 +1,8 @@
 // Win32 clock, sleeping and named events.
 #include <windows.h>
 
+#include <cwchar>
+
 #include "platform/Clock.h"
 #include "platform/Event.h"
 #include "platform/win32/Wide.h"
@@ -17,6 +19,11 @@ public:
     }
     uint32_t TickCount() override { return GetTickCount(); }
     uint32_t LastInputTick() override {
+        // Test seam: Wine records no input from a test driving the windows
+        // with messages, so a test can say how long ago the last input was.
+        wchar_t idleMs[16];
+        DWORD length = GetEnvironmentVariableW(L"VAULTKEEP_IDLE_TEST", idleMs, 16);
+        if (length > 0 && length < 16) return GetTickCount() - wcstoul(idleMs, nullptr, 10);
         LASTINPUTINFO info = {sizeof info, 0};
         return GetLastInputInfo(&info) ? info.dwTime : GetTickCount();
     }

@@ -1,9 +1,52 @@
 #include "tests/ui/Process.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 namespace ui {
+namespace {
+
+std::wstring NameOf(const std::wstring& entry)
+{
+    // Entries such as "=C:=C:\" name hidden per-drive folders: the name
+    // begins after the first character.
+    return entry.substr(0, entry.find(L'=', 1));
+}
+
+// The block CreateProcessW takes: "NAME=value" entries each ended by a zero,
+// then one more, sorted by name as Windows expects.
+std::vector<wchar_t> EnvironmentBlock(const std::vector<std::wstring>& extra)
+{
+    std::vector<std::wstring> entries;
+    if (wchar_t* own = GetEnvironmentStringsW()) {
+        for (const wchar_t* p = own; *p; p += wcslen(p) + 1)
+            entries.emplace_back(p);
+        FreeEnvironmentStringsW(own);
+    }
+    for (const std::wstring& added : extra) {
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [&](const std::wstring& entry) {
+                                         return lstrcmpiW(NameOf(entry).c_str(),
+                                                          NameOf(added).c_str()) == 0;
+                                     }),
+                      entries.end());
+        entries.push_back(added);
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const std::wstring& a, const std::wstring& b) {
+                         return lstrcmpiW(NameOf(a).c_str(), NameOf(b).c_str()) < 0;
+                     });
+    std::vector<wchar_t> block;
+    for (const std::wstring& entry : entries) {
+        block.insert(block.end(), entry.begin(), entry.end());
+        block.push_back(L'\0');
+    }
+    block.push_back(L'\0');
+    return block;
+}
+
+}  // namespace
 
 Process::~Process()
 {
@@ -27,7 +70,8 @@ Process& Process::operator=(Process&& other) noexcept
     return *this;
 }
 
-Process Process::Start(const std::wstring& exe, const std::wstring& directory)
+Process Process::Start(const std::wstring& exe, const std::wstring& directory,
+                       const std::vector<std::wstring>& environment)
 {
     Process p;
     std::wstring commandLine = L"\"" + exe + L"\"";
@@ -36,8 +80,12 @@ Process Process::Start(const std::wstring& exe, const std::wstring& directory)
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    if (CreateProcessW(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                       directory.c_str(), &si, &pi)) {
+    std::vector<wchar_t> block;
+    if (!environment.empty())
+        block = EnvironmentBlock(environment);
+    if (CreateProcessW(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE,
+                       block.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT,
+                       block.empty() ? nullptr : block.data(), directory.c_str(), &si, &pi)) {
         CloseHandle(pi.hThread);
         p.process_ = pi.hProcess;
         p.id_ = pi.dwProcessId;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace ui {
 
@@ -17,8 +18,11 @@ public:
     Process(Process&& other) noexcept;
     Process& operator=(Process&& other) noexcept;
 
-    // Starts `exe` with `directory` as its working directory.
-    static Process Start(const std::wstring& exe, const std::wstring& directory);
+    // Starts `exe` with `directory` as its working directory, in this
+    // process's environment plus the "NAME=value" entries of `environment`
+    // (which replace variables of the same name).
+    static Process Start(const std::wstring& exe, const std::wstring& directory,
+                         const std::vector<std::wstring>& environment = {});
 
     bool started() const { return process_ != nullptr; }
     DWORD id() const { return id_; }
