@@ -1,5 +1,7 @@
 #include "explorer/FileList.h"
 
+#include <iterator>
+
 #include <shellapi.h>
 
 #include "explorer/Commands.h"
@@ -187,6 +189,11 @@ FileListItem* CFileList::AdoptRecord(std::unique_ptr<FileListItem> record) {
 }
 
 void CFileList::ReleaseRecord(const FileListItem* record) {
+    // A row deleted while a fill pumps messages must not be found by its address later.
+    if (filling_) {
+        for (auto it = fillIndex_.begin(); it != fillIndex_.end();)
+            it = it->second == record ? fillIndex_.erase(it) : std::next(it);
+    }
     std::lock_guard<std::mutex> hold(recordsLock_);
     records_.erase(record);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "explorer/ListSort.h"
@@ -121,6 +122,10 @@ private:
     void SetColumnText(int index, int column, const std::u16string& text);
     void MarkAllStale();
     void SweepStale();
+    // During a fill, rows are found by name through fillIndex_: looking each
+    // one up by copying and comparing every row made a large folder cost n squared.
+    int FindDuringFill(const std::u16string& folder, const std::u16string& name) const;
+    void RememberDuringFill(const FileListItem* record);
     void SortItems(const ListSortState& state);
 
     HWND window_ = nullptr;
@@ -131,6 +136,8 @@ private:
     HIMAGELIST smallImages_ = nullptr;  // shared by the process, never destroyed here
     std::map<uint32_t, int32_t> iconCache_;
     int32_t insertPosition_ = 0;
+    bool filling_ = false;
+    std::unordered_map<std::u16string, const FileListItem*> fillIndex_;  // upper-cased name of a plain row
     // The watcher thread adds items while the UI thread deletes them.
     mutable std::mutex recordsLock_;
     std::map<const FileListItem*, std::unique_ptr<FileListItem>> records_;

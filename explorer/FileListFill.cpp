@@ -133,11 +133,16 @@ void CFileList::FillList(const std::u16string& folder) {
     {
         RedrawOff quiet(window_);
         MarkAllStale();
+        fillIndex_.clear();
+        for (int index = 0; index < ItemCount(); ++index) RememberDuringFill(ItemRecord(index));
+        filling_ = true;
         std::u16string pattern = folder;
         if (!pattern.empty() && pattern.back() == u'\\') pattern.pop_back();
         pattern = platform::Truncated(pattern + u"\\*", kPatternUnits);
         FindHandle find(pattern, &found);
         if (!find.ok()) {
+            filling_ = false;
+            fillIndex_.clear();
             for (int index = 0; index < ItemCount(); ++index)
                 if (FileListItem* record = ItemRecord(index)) record->stale = false;
             return;
@@ -146,10 +151,16 @@ void CFileList::FillList(const std::u16string& folder) {
         int seen = 0;
         do {
             if (seen++ == kEntriesBeforePump) PumpMessages();
-            if (!window_) return;
+            if (!window_) {
+                filling_ = false;
+                fillIndex_.clear();
+                return;
+            }
             const EntryData data = EntryDataOf(found);
             AddListEntry(folder, reinterpret_cast<const char16_t*>(found.cFileName), &data);
         } while (find.Next(&found));
+        filling_ = false;
+        fillIndex_.clear();
         SortItems(sort_);
         ListSortState ascending = sort_;
         ascending.directions.fill(kSortUnclicked);
@@ -184,7 +195,7 @@ void CFileList::AddListEntry(const std::u16string& folder, const std::u16string&
         if (!ReadEntryData(fullPath, &read)) return;
         data = &read;
     }
-    const int existing = FindListItem(fullPath, false);
+    const int existing = filling_ ? FindDuringFill(folder, name) : FindListItem(fullPath, false);
     if (existing != -1) {
         SetListItemTexts(fullPath, nullptr, existing, data);
         return;
@@ -206,6 +217,7 @@ void CFileList::AddListEntry(const std::u16string& folder, const std::u16string&
     }
     SetListItemTexts(fullPath, item, index, data);
     insertPosition_ = index + 1;
+    if (filling_) RememberDuringFill(item);
 }
 
 int CFileList::FileIconFor(const std::u16string& name) {
@@ -229,6 +241,26 @@ void CFileList::AddFolderItem(const EntryData& data, const platform::Path& fullP
     }
     SetColumnText(index, kColumnSize, SizeText(true, 0));
     insertPosition_ = index + 1;
+    if (filling_) RememberDuringFill(item);
+}
+
+void CFileList::RememberDuringFill(const FileListItem* record) {
+    if (record && !record->entry.isEncrypted) fillIndex_[platform::UpperCase(record->entry.displayName)] = record;
+}
+
+// The same answer FindListItem gives for a name in `folder`, from the index.
+int CFileList::FindDuringFill(const std::u16string& folder, const std::u16string& name) const {
+    platform::Path shown = g_explorer.currentFolder;
+    platform::Path filled = folder;
+    for (platform::Path* path : {&shown, &filled})
+        if (!path->empty() && (path->back() == u'\\' || path->back() == u'/')) path->pop_back();
+    if (shown != filled) return -1;
+    const auto found = fillIndex_.find(platform::UpperCase(name));
+    if (found == fillIndex_.end()) return -1;
+    LVFINDINFOW find{};
+    find.flags = LVFI_PARAM;
+    find.lParam = reinterpret_cast<LPARAM>(found->second);
+    return ListView_FindItem(window_, -1, &find);
 }
 
 int CFileList::InsertItem(int index, const std::u16string& text, int image, FileListItem* record) {

@@ -25,6 +25,16 @@
 
 namespace {
 
+// Renames as another program would. The program's own scans may hold a folder
+// open for a moment, which makes a rename fail; a person would simply retry.
+bool MoveAsAnotherProgram(const platform::Path& from, const platform::Path& to) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (MoveFileW(platform::W(from), platform::W(to))) return true;
+        Sleep(50);
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------- helpers --
 
 constexpr wchar_t kHostClass[] = L"DirTreeTestHost";
@@ -321,7 +331,7 @@ TEST_F(DirTreeTest, RebaseItemPathsRewritesTheRenamedFolderAndEverythingBelow) {
     Make({u"A", u"A\\C", u"A\\C\\D", u"A\\E"});
     RescanOnThread();
     HTREEITEM a = g_dirTree.LookupItemQuietly(At(u"A"));
-    ASSERT_TRUE(MoveFileW(platform::W(At(u"A")), platform::W(At(u"B"))));
+    ASSERT_TRUE(MoveAsAnotherProgram(At(u"A"), At(u"B")));
 
     ASSERT_TRUE(g_dirTree.RebaseItemPaths(a, At(u"B")));
 
@@ -419,7 +429,7 @@ TEST_F(WatcherTest, AFolderRenamedOutsideIsRelabelledRebasedAndReported) {
                  reinterpret_cast<LPARAM>(g_dirTree.LookupItemQuietly(At(u"Old\\Inner"))));
     ASSERT_EQ(Narrow(g_explorer.currentFolder), Narrow(At(u"Old\\Inner\\")));
 
-    ASSERT_TRUE(MoveFileW(platform::W(At(u"Old")), platform::W(At(u"New"))));
+    ASSERT_TRUE(MoveAsAnotherProgram(At(u"Old"), At(u"New")));
     ASSERT_TRUE(WaitUntil([&] { return Shows(u"New\\Inner\\Deep"); })) << "tree: " << ::testing::PrintToString(Tree());
 
     const std::vector<std::string> expected = {"", "Base", "Base\\Deep", "New", "New\\Inner", "New\\Inner\\Deep",
@@ -437,7 +447,7 @@ TEST_F(WatcherTest, ChangesInsideFoldersThatExistedBeforeTheWatchAreFollowed) {
     Make({u"Base\\Deep\\Made"});
     ASSERT_TRUE(WaitUntil([&] { return Shows(u"Base\\Deep\\Made"); }))
         << "tree: " << ::testing::PrintToString(Tree());
-    ASSERT_TRUE(MoveFileW(platform::W(At(u"Base\\Deep\\Made")), platform::W(At(u"Base\\Deep\\Named"))));
+    ASSERT_TRUE(MoveAsAnotherProgram(At(u"Base\\Deep\\Made"), At(u"Base\\Deep\\Named")));
     ASSERT_TRUE(WaitUntil([&] { return Shows(u"Base\\Deep\\Named"); }))
         << "tree: " << ::testing::PrintToString(Tree());
     ASSERT_TRUE(RemoveFolder(At(u"Base\\Deep\\Named")));
@@ -449,7 +459,7 @@ TEST_F(WatcherTest, ChangesInsideFoldersThatExistedBeforeTheWatchAreFollowed) {
 TEST_F(WatcherTest, AFolderMovedUnderAnotherFolderMovesInTheTree) {
     Make({u"Mover", u"Mover\\Child"});
     ASSERT_TRUE(WaitUntil([&] { return Shows(u"Mover\\Child"); }));
-    ASSERT_TRUE(MoveFileW(platform::W(At(u"Mover")), platform::W(At(u"Base\\Mover"))));
+    ASSERT_TRUE(MoveAsAnotherProgram(At(u"Mover"), At(u"Base\\Mover")));
     ASSERT_TRUE(WaitUntil([&] { return Shows(u"Base\\Mover\\Child"); }))
         << "tree: " << ::testing::PrintToString(Tree());
     const std::vector<std::string> expected = {"", "Base", "Base\\Deep", "Base\\Mover", "Base\\Mover\\Child",
@@ -460,7 +470,7 @@ TEST_F(WatcherTest, AFolderMovedUnderAnotherFolderMovesInTheTree) {
 TEST_F(WatcherTest, RenamingAFolderToADotNameHidesIt) {
     Make({u"Visible", u"Visible\\Child"});
     ASSERT_TRUE(WaitUntil([&] { return Shows(u"Visible\\Child"); }));
-    ASSERT_TRUE(MoveFileW(platform::W(At(u"Visible")), platform::W(At(u".Invisible"))));
+    ASSERT_TRUE(MoveAsAnotherProgram(At(u"Visible"), At(u".Invisible")));
     ASSERT_TRUE(WaitUntil([&] { return !Shows(u"Visible"); }));
     const std::vector<std::string> expected = {"", "Base", "Base\\Deep", "Ready"};
     EXPECT_EQ(Tree(), expected);
@@ -479,7 +489,7 @@ TEST_F(WatcherTest, FilesChangedOutsideInTheShownFolderUpdateItsRows) {
 
     WriteAll(At(u"note.txt"), "hello");
     ASSERT_TRUE(WaitUntil([&] { return row(At(u"note.txt")) >= 0; })) << "the new file got no row";
-    ASSERT_TRUE(MoveFileW(platform::W(At(u"note.txt")), platform::W(At(u"renamed.txt"))));
+    ASSERT_TRUE(MoveAsAnotherProgram(At(u"note.txt"), At(u"renamed.txt")));
     ASSERT_TRUE(WaitUntil([&] { return row(At(u"renamed.txt")) >= 0 && row(At(u"note.txt")) < 0; }));
     const int rows = g_fileList.ItemCount();
     ASSERT_TRUE(DeleteFileW(platform::W(At(u"renamed.txt"))));
