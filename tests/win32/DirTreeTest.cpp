@@ -105,7 +105,14 @@ HWND Host() {
 std::string Narrow(const std::u16string& text) { return platform::ToUtf8(text); }
 
 bool MakeFolder(const platform::Path& path) { return CreateDirectoryW(platform::W(path), nullptr) != FALSE; }
-bool RemoveFolder(const platform::Path& path) { return RemoveDirectoryW(platform::W(path)) != FALSE; }
+// Retried for the same reason as MoveAsAnotherProgram.
+bool RemoveFolder(const platform::Path& path) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (RemoveDirectoryW(platform::W(path))) return true;
+        Sleep(50);
+    }
+    return false;
+}
 
 HTREEITEM Next(HTREEITEM item, UINT relation) {
     return reinterpret_cast<HTREEITEM>(
