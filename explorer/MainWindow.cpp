@@ -9,6 +9,7 @@
 #include "explorer/FileList.h"
 #include "explorer/Splitter.h"
 #include "explorer/Toolbar.h"
+#include "explorer/WindowClass.h"
 #include "model/DirTree.h"
 #include "model/ScanThreads.h"
 #include "model/TreePaths.h"
@@ -97,18 +98,7 @@ std::u16string FreeSpaceText(uint64_t availableBytes, const std::u16string& fold
 bool RegisterMainClass(HINSTANCE instance) {
     static std::u16string className;
     className = LoadResourceString(instance, IDS_CLASS_NAME);
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = &MainWindowProc;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_MAIN));
-    windowClass.hIconSm = LoadIconW(instance, MAKEINTRESOURCEW(IDI_VAULT_DRIVE));
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    windowClass.lpszMenuName = MAKEINTRESOURCEW(IDR_MAINMENU);
-    windowClass.lpszClassName = platform::W(className);
-    return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    return RegisterProgramClass(instance, platform::W(className), &MainWindowProc);
 }
 
 bool CreateMainWindow(HINSTANCE instance, int showCommand) {

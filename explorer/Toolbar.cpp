@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include "explorer/ExplorerState.h"
+#include "explorer/WindowClass.h"
 #include "res/resource.h"
 
 namespace {
@@ -198,19 +199,8 @@ HBITMAP LoadToolbarBitmap(HINSTANCE instance, int id, int width, int height) {
 }
 
 bool RegisterToolbarClass(HINSTANCE instance) {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = &ToolbarProc;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_MAIN));
-    windowClass.hIconSm = LoadIconW(instance, MAKEINTRESOURCEW(IDI_VAULT_DRIVE));
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    windowClass.lpszMenuName = MAKEINTRESOURCEW(IDR_MAINMENU);
-    windowClass.lpszClassName = kToolbarClass;
     // A second toolbar in the same process finds the class already there.
-    return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    return RegisterProgramClass(instance, kToolbarClass, &ToolbarProc);
 }
 
 }  // namespace
