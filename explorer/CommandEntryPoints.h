@@ -21,3 +21,7 @@ void RenameFocused();
 void CutSelection();
 void CopySelection();
 void PasteFiles();
+
+#include <string>
+// What a command not built yet answers.
+void ShowNotAvailable(const std::u16string& command);

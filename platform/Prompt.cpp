@@ -21,4 +21,8 @@ Prompt& CurrentPrompt() {
 
 void SetPrompt(Prompt* prompt) { g_prompt = prompt; }
 
+std::vector<std::u16string> Prompt::ChooseFiles(WindowRef, const OpenFilesRequest&) { return {}; }
+
+bool Prompt::ChooseFolder(WindowRef, const std::u16string&, std::u16string*) { return false; }
+
 }  // namespace platform

@@ -11,6 +11,7 @@ vk_ensure_packages() {
   dpkg -s wine32:i386 >/dev/null 2>&1 || missing+=(wine32:i386)
   command -v Xvfb >/dev/null || missing+=(xvfb)
   command -v import >/dev/null || missing+=(imagemagick)
+  command -v ccache >/dev/null || missing+=(ccache)
   [ ${#missing[@]} -eq 0 ] && return 0
 
   local sudo=""

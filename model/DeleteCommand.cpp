@@ -1,0 +1,3 @@
+#include "explorer/CommandEntryPoints.h"
+
+void DeleteSelection() { ShowNotAvailable(u"Delete"); }
