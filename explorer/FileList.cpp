@@ -192,7 +192,7 @@ void CFileList::ReleaseRecord(const FileListItem* record) {
     // A row deleted while a fill pumps messages must not be found by its address later.
     if (filling_) {
         for (auto it = fillIndex_.begin(); it != fillIndex_.end();)
-            it = it->second == record ? fillIndex_.erase(it) : std::next(it);
+            it = it->second.record == record ? fillIndex_.erase(it) : std::next(it);
     }
     std::lock_guard<std::mutex> hold(recordsLock_);
     records_.erase(record);

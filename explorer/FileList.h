@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -24,6 +25,8 @@ struct FileListItem {
     ListEntry entry;
     // Set on every item when a fill begins, cleared when the fill meets its entry.
     bool stale = false;
+    // What the row's columns show: a refill sets only the texts that changed.
+    std::array<std::u16string, kListColumnCount> shown;
 };
 
 // What a directory entry says about a file; times as stored (UTC).
@@ -119,13 +122,15 @@ private:
     int InsertItem(int index, const std::u16string& text, int image, FileListItem* record);
     void AddFolderItem(const EntryData& data, const platform::Path& fullPath);
     int FileIconFor(const std::u16string& name);
-    void SetColumnText(int index, int column, const std::u16string& text);
+    void SetColumnText(FileListItem* record, int index, int column, const std::u16string& text);
     void MarkAllStale();
     void SweepStale();
-    // During a fill, rows are found by name through fillIndex_: looking each
-    // one up by copying and comparing every row made a large folder cost n squared.
+    // During a fill, rows are found by their file name on the disk through
+    // fillIndex_: looking each one up by copying and comparing every row made
+    // a large folder cost n squared. Containers are found too, so a refill
+    // keeps their rows (and their selection) instead of replacing them.
     int FindDuringFill(const std::u16string& folder, const std::u16string& name) const;
-    void RememberDuringFill(const FileListItem* record);
+    void RememberDuringFill(const FileListItem* record, int index);
     void SortItems(const ListSortState& state);
 
     HWND window_ = nullptr;
@@ -137,7 +142,11 @@ private:
     std::map<uint32_t, int32_t> iconCache_;
     int32_t insertPosition_ = 0;
     bool filling_ = false;
-    std::unordered_map<std::u16string, const FileListItem*> fillIndex_;  // upper-cased name of a plain row
+    struct FillRow {
+        const FileListItem* record;
+        int index;  // where the row was when remembered; checked before use
+    };
+    std::unordered_map<std::u16string, FillRow> fillIndex_;  // upper-cased file name on the disk
     // The watcher thread adds items while the UI thread deletes them.
     mutable std::mutex recordsLock_;
     std::map<const FileListItem*, std::unique_ptr<FileListItem>> records_;

@@ -134,7 +134,7 @@ void CFileList::FillList(const std::u16string& folder) {
         RedrawOff quiet(window_);
         MarkAllStale();
         fillIndex_.clear();
-        for (int index = 0; index < ItemCount(); ++index) RememberDuringFill(ItemRecord(index));
+        for (int index = 0; index < ItemCount(); ++index) RememberDuringFill(ItemRecord(index), index);
         filling_ = true;
         std::u16string pattern = folder;
         if (!pattern.empty() && pattern.back() == u'\\') pattern.pop_back();
@@ -161,7 +161,9 @@ void CFileList::FillList(const std::u16string& folder) {
         } while (find.Next(&found));
         filling_ = false;
         fillIndex_.clear();
-        SortItems(sort_);
+        // The all-ascending sort below decides the order; the first one only
+        // matters for ties when the current column runs descending.
+        if (FillNeedsFirstSort(sort_)) SortItems(sort_);
         ListSortState ascending = sort_;
         ascending.directions.fill(kSortUnclicked);
         SortItems(ascending);
@@ -209,7 +211,9 @@ void CFileList::AddListEntry(const std::u16string& folder, const std::u16string&
     record->entry.displayName = name;
     record->entry.modified = data->lastWrite;
     FileListItem* item = AdoptRecord(std::move(record));
-    const int position = std::min(insertPosition_, ItemCount());
+    // A fill sorts the list when it ends; appending meanwhile keeps the rows
+    // it has already met where it remembered them.
+    const int position = filling_ ? ItemCount() : std::min(insertPosition_, ItemCount());
     const int index = InsertItem(position, platform::Truncated(name, kFileTextUnits), FileIconFor(name), item);
     if (index == -1) {
         ReleaseRecord(item);
@@ -217,7 +221,7 @@ void CFileList::AddListEntry(const std::u16string& folder, const std::u16string&
     }
     SetListItemTexts(fullPath, item, index, data);
     insertPosition_ = index + 1;
-    if (filling_) RememberDuringFill(item);
+    if (filling_) RememberDuringFill(item, index);
 }
 
 int CFileList::FileIconFor(const std::u16string& name) {
@@ -239,16 +243,17 @@ void CFileList::AddFolderItem(const EntryData& data, const platform::Path& fullP
         ReleaseRecord(item);
         return;
     }
-    SetColumnText(index, kColumnSize, SizeText(true, 0));
+    SetColumnText(item, index, kColumnSize, SizeText(true, 0));
     insertPosition_ = index + 1;
-    if (filling_) RememberDuringFill(item);
+    if (filling_) RememberDuringFill(item, index);
 }
 
-void CFileList::RememberDuringFill(const FileListItem* record) {
-    if (record && !record->entry.isEncrypted) fillIndex_[platform::UpperCase(record->entry.displayName)] = record;
+void CFileList::RememberDuringFill(const FileListItem* record, int index) {
+    if (record) fillIndex_[platform::UpperCase(LastComponent(record->entry.path))] = {record, index};
 }
 
-// The same answer FindListItem gives for a name in `folder`, from the index.
+// The row that stands for the disk entry `name` of `folder`, container rows
+// included, from the index.
 int CFileList::FindDuringFill(const std::u16string& folder, const std::u16string& name) const {
     platform::Path shown = g_explorer.currentFolder;
     platform::Path filled = folder;
@@ -257,9 +262,12 @@ int CFileList::FindDuringFill(const std::u16string& folder, const std::u16string
     if (shown != filled) return -1;
     const auto found = fillIndex_.find(platform::UpperCase(name));
     if (found == fillIndex_.end()) return -1;
+    const FillRow& row = found->second;
+    if (ItemRecord(row.index) == row.record) return row.index;
+    // Messages pumped during the fill may have moved rows.
     LVFINDINFOW find{};
     find.flags = LVFI_PARAM;
-    find.lParam = reinterpret_cast<LPARAM>(found->second);
+    find.lParam = reinterpret_cast<LPARAM>(row.record);
     return ListView_FindItem(window_, -1, &find);
 }
 
@@ -270,11 +278,15 @@ int CFileList::InsertItem(int index, const std::u16string& text, int image, File
     item.pszText = const_cast<wchar_t*>(platform::W(text));
     item.iImage = image;
     item.lParam = reinterpret_cast<LPARAM>(record);
-    return ListView_InsertItem(window_, &item);
+    const int inserted = ListView_InsertItem(window_, &item);
+    if (inserted != -1 && record) record->shown[kColumnName] = text;
+    return inserted;
 }
 
-void CFileList::SetColumnText(int index, int column, const std::u16string& text) {
+void CFileList::SetColumnText(FileListItem* record, int index, int column, const std::u16string& text) {
+    if (record && record->shown[column] == text) return;
     ListView_SetItemText(window_, index, column, const_cast<wchar_t*>(platform::W(text)));
+    if (record) record->shown[column] = text;
 }
 
 void CFileList::SetListItemTexts(const platform::Path& path, FileListItem* item, int index, const EntryData* data) {
@@ -304,7 +316,7 @@ void CFileList::SetListItemTexts(const platform::Path& path, FileListItem* item,
     }
     const auto texts = ListColumnTexts(entry, &LocaleDateTime);
     const int columns = entry.isFolder ? kColumnModified : kListColumnCount;
-    for (int column = 0; column < columns; ++column) SetColumnText(index, column, texts[column]);
+    for (int column = 0; column < columns; ++column) SetColumnText(record, index, column, texts[column]);
 }
 
 int CFileList::FindListItem(const platform::Path& path, bool acceptEncrypted) const {
@@ -327,5 +339,5 @@ void CFileList::RenameListItem(const platform::Path& newPath, int index) {
     if (!record) return;
     record->entry.path = fullPath;
     record->entry.displayName = LastComponent(fullPath);
-    SetColumnText(index, kColumnName, record->entry.displayName);
+    SetColumnText(record, index, kColumnName, record->entry.displayName);
 }

@@ -29,9 +29,14 @@ std::u16string SortKey(const ListEntry& entry, int column) {
     return platform::UpperCase(key);
 }
 
-int CompareKeys(const ListEntry& a, const ListEntry& b, int column) {
-    const int order = SortKey(a, column).compare(SortKey(b, column));
+int CompareKeys(const std::u16string& a, const std::u16string& b) {
+    const int order = a.compare(b);
     return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
+bool ColumnUsesKey(int column) {
+    return column == kColumnName || column == kColumnEncrypted || column == kColumnAttributes ||
+           column == kColumnSize;
 }
 
 template <typename T>
@@ -39,15 +44,16 @@ int CompareNumbers(T a, T b) {
     return a < b ? -1 : a > b ? 1 : 0;
 }
 
-int Ascending(const ListEntry& a, const ListEntry& b, int column) {
+int Ascending(const ListEntry& a, const std::u16string& keyA, const ListEntry& b, const std::u16string& keyB,
+              int column) {
     switch (column) {
         case kColumnName:
         case kColumnEncrypted:
         case kColumnAttributes:
-            return CompareKeys(a, b, column);
+            return CompareKeys(keyA, keyB);
         case kColumnSize: {
             const int bySize = CompareNumbers(a.size, b.size);
-            return bySize != 0 ? bySize : CompareKeys(a, b, column);
+            return bySize != 0 ? bySize : CompareKeys(keyA, keyB);
         }
         case kColumnModified:
             return CompareNumbers(a.modified, b.modified);
@@ -58,16 +64,32 @@ int Ascending(const ListEntry& a, const ListEntry& b, int column) {
 
 }  // namespace
 
+std::u16string ListSortKey(const ListEntry& entry, int column) {
+    return ColumnUsesKey(column) ? SortKey(entry, column) : std::u16string();
+}
+
 int CompareListItems(const ListEntry& a, const ListEntry& b, int column, int32_t direction) {
-    const int order = Ascending(a, b, column);
+    const int order = Ascending(a, ListSortKey(a, column), b, ListSortKey(b, column), column);
     return direction == kSortDescending ? -order : order;
 }
 
-int CompareListItems(const ListEntry& a, const ListEntry& b, const ListSortState& state) {
-    const int32_t direction =
-        state.column >= 0 && state.column < kSortDirectionSlots ? state.directions[state.column] : kSortUnclicked;
-    return CompareListItems(a, b, state.column, direction);
+namespace {
+int32_t CurrentDirection(const ListSortState& state) {
+    return state.column >= 0 && state.column < kSortDirectionSlots ? state.directions[state.column] : kSortUnclicked;
 }
+}  // namespace
+
+int CompareListItems(const ListEntry& a, const ListEntry& b, const ListSortState& state) {
+    return CompareListItems(a, b, state.column, CurrentDirection(state));
+}
+
+int CompareListItemsByKey(const ListEntry& a, const std::u16string& keyA, const ListEntry& b,
+                          const std::u16string& keyB, const ListSortState& state) {
+    const int order = Ascending(a, keyA, b, keyB, state.column);
+    return CurrentDirection(state) == kSortDescending ? -order : order;
+}
+
+bool FillNeedsFirstSort(const ListSortState& state) { return CurrentDirection(state) == kSortDescending; }
 
 void SortByColumn(ListSortState* state, int column) {
     if (column < 0 || column >= kSortDirectionSlots) return;

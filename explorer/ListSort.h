@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "explorer/ListTexts.h"
@@ -30,6 +31,16 @@ constexpr size_t kSortKeyUnits = 127;
 // names compare regardless of case; sizes and times compare as numbers.
 int CompareListItems(const ListEntry& a, const ListEntry& b, int column, int32_t direction);
 int CompareListItems(const ListEntry& a, const ListEntry& b, const ListSortState& state);
+
+// A sort compares each item about log2(n) times: a large folder builds each
+// item's key once per sort with ListSortKey and compares with the keys.
+// The key is empty for columns that compare numbers only.
+std::u16string ListSortKey(const ListEntry& entry, int column);
+int CompareListItemsByKey(const ListEntry& a, const std::u16string& keyA, const ListEntry& b,
+                          const std::u16string& keyB, const ListSortState& state);
+// Whether the second, all-ascending sort after a fill can give another order
+// than the first (only when the current column is descending).
+bool FillNeedsFirstSort(const ListSortState& state);
 
 // A header click: the column becomes current and its direction turns to
 // descending unless it already was, in which case it turns to ascending.

@@ -281,6 +281,9 @@ TEST_F(FileListTest, SecondFillKeepsMetItemsAddsNewOnesAndSweepsTheGone) {
     Fill();
     const FileListItem* kept = g_fileList.ItemRecord(IndexOf("keep.txt"));
     ASSERT_NE(kept, nullptr);
+    const FileListItem* box = g_fileList.ItemRecord(IndexOf("inner.txt"));
+    ASSERT_NE(box, nullptr);
+    Select({"keep.txt", "inner.txt"});
 
     ASSERT_TRUE(platform::RemoveFile(drive / u"gone.txt"));
     ASSERT_TRUE(RemoveDirectoryW(platform::W(drive / u"OldDir")));
@@ -292,8 +295,25 @@ TEST_F(FileListTest, SecondFillKeepsMetItemsAddsNewOnesAndSweepsTheGone) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"inner.txt", "keep.txt", "new.txt"}));
     EXPECT_EQ(g_fileList.ItemRecord(IndexOf("keep.txt")), kept);
+    EXPECT_EQ(g_fileList.ItemRecord(IndexOf("inner.txt")), box) << "a container's row is kept like any other";
+    EXPECT_EQ(g_fileList.GetSelectedPaths(), (std::vector<std::u16string>{drive / u"box.vxx", drive / u"keep.txt"}))
+        << "a refill must not lose the selection";
     EXPECT_EQ(CellText(IndexOf("keep.txt"), kColumnSize), u"3  KB");
     EXPECT_EQ(CellText(IndexOf("new.txt"), kColumnSize), u"4  KB");
+}
+
+TEST_F(FileListTest, RefillShowsAFileThatBecameAContainerUnderTheSameDiskName) {
+    WriteAll(drive / u"later.vxx", "not yet a container");
+    Fill();
+    ASSERT_NE(IndexOf("later.vxx"), -1);
+    EXPECT_EQ(CellText(IndexOf("later.vxx"), kColumnEncrypted), u"");
+
+    ASSERT_TRUE(platform::RemoveFile(drive / u"later.vxx"));
+    MakeContainer(u"later.txt", u"later.vxx", 2000);
+    Fill();
+    EXPECT_EQ(IndexOf("later.vxx"), -1);
+    ASSERT_NE(IndexOf("later.txt"), -1);
+    EXPECT_EQ(CellText(IndexOf("later.txt"), kColumnEncrypted), u"Yes");
 }
 
 TEST_F(FileListTest, FolderThatCannotBeReadLeavesTheListAsItWas) {
