@@ -122,6 +122,6 @@ int RunStartup(HINSTANCE instance, int showCommand) {
     RegisterMainClass(instance);
     if (!CreateMainWindow(instance, showCommand)) return 0;
     HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
-    SetTimer(static_cast<HWND>(platform::MainWindow()), kIdleTimerId, kIdleTimerMs, nullptr);
+    SetTimer(static_cast<HWND>(platform::MainWindow()), kTimerIdleClose, kIdleTimerMs, nullptr);
     return MessageLoop(accelerators);
 }

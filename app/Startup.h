@@ -6,8 +6,9 @@
 
 #include <string>
 
+#include "explorer/MainTimers.h"
+
 // The main window's idle check: every five seconds.
-constexpr UINT_PTR kIdleTimerId = 1000;
 constexpr UINT kIdleTimerMs = 5000;
 
 enum class StartMode { kExplorer, kInitializer };

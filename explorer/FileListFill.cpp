@@ -3,6 +3,7 @@
 #include "engine/Container.h"
 #include "explorer/ExplorerState.h"
 #include "explorer/FileListIcons.h"
+#include "explorer/MessagePump.h"
 #include "platform/Text.h"
 #include "platform/win32/Wide.h"
 #include "vault/VaultConfig.h"
@@ -50,20 +51,6 @@ bool ProbeForList(const platform::Path& path, std::u16string* storedName) {
 std::u16string LastComponent(const platform::Path& path) {
     const size_t cut = path.find_last_of(u'\\');
     return cut == platform::Path::npos ? path : path.substr(cut + 1);
-}
-
-// Keeps the window alive during long folders. A quit request met here is put
-// back for the message loop.
-void PumpMessages() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(message.wParam));
-            return;
-        }
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
 }
 
 class FindHandle {
@@ -150,7 +137,9 @@ void CFileList::FillList(const std::u16string& folder) {
         insertPosition_ = 0;
         int seen = 0;
         do {
-            if (seen++ == kEntriesBeforePump) PumpMessages();
+            // Keeps the window alive during long folders; a shortcut must not
+            // start a command on the list while it is half filled.
+            if (seen++ == kEntriesBeforePump) PumpWaitingMessages(nullptr);
             if (!window_) {
                 filling_ = false;
                 fillIndex_.clear();

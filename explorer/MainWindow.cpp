@@ -7,6 +7,7 @@
 #include "explorer/Commands.h"
 #include "explorer/ExplorerState.h"
 #include "explorer/FileList.h"
+#include "explorer/MessagePump.h"
 #include "explorer/Splitter.h"
 #include "explorer/Toolbar.h"
 #include "explorer/WindowClass.h"
@@ -201,19 +202,7 @@ void SyncCurrentFolder() {
     g_explorer.currentFolder = folder;
 }
 
-void PumpMessages() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) {
-            // Swallowing it here would leave the program running after Exit.
-            PostQuitMessage(static_cast<int>(message.wParam));
-            return;
-        }
-        if (s_accelerators && TranslateAcceleratorW(message.hwnd, s_accelerators, &message)) continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
+void PumpMessages() { PumpWaitingMessages(s_accelerators); }
 
 void StartMainTimer(UINT_PTR id, UINT milliseconds) {
     if (g_explorer.mainWindow) SetTimer(g_explorer.mainWindow, id, milliseconds, nullptr);

@@ -6,12 +6,8 @@
 #include <cstdint>
 #include <string>
 
-// Timers of the main window; the idle close (1000) is started by start-up.
-constexpr UINT_PTR kTimerIdleClose = 1000;
-constexpr UINT_PTR kTimerListRefresh = 200;
-constexpr UINT_PTR kTimerResizeRefresh = 202;
-constexpr UINT_PTR kTimerRepaint = 300;
-constexpr UINT_PTR kTimerFreeSpace = 400;
+#include "explorer/MainTimers.h"
+
 
 constexpr UINT kListRefreshDelayMs = 200;
 constexpr UINT kResizeRefreshDelayMs = 400;

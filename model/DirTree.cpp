@@ -490,7 +490,7 @@ void CDirTree::OnTreeSelChanged(const NMTREEVIEWW* notification) {
     // A cut path would name another folder.
     if (!CurrentFolderFor(path, &folder)) return;
     g_explorer.currentFolder = folder;
-    if (g_explorer.mainWindow) SetTimer(g_explorer.mainWindow, kListRefreshTimerId, kListRefreshAfterSelectMs, nullptr);
+    if (g_explorer.mainWindow) SetTimer(g_explorer.mainWindow, kTimerListRefresh, kListRefreshAfterSelectMs, nullptr);
     SendMessageW(hwnd_, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
 }
 

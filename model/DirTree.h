@@ -17,11 +17,10 @@
 #include <utility>
 #include <vector>
 
+#include "explorer/MainTimers.h"
 #include "platform/FileSystem.h"
 
 constexpr int kTreeViewId = 93;
-// Timer on the main window whose expiry re-reads the file list.
-constexpr UINT_PTR kListRefreshTimerId = 200;
 constexpr UINT kListRefreshAfterSelectMs = 200;
 
 // Folders still to be scanned: the folder's path with a trailing backslash

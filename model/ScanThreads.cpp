@@ -66,7 +66,7 @@ public:
 void ScheduleListRefreshHere(const platform::Path& path) {
     if (!IsInCurrentFolder(path, g_explorer.currentFolder)) return;
     const uint32_t delay = NextListRefreshDelayMs(&g_listRefreshCounter);
-    if (g_explorer.mainWindow) SetTimer(g_explorer.mainWindow, kListRefreshTimerId, delay, nullptr);
+    if (g_explorer.mainWindow) SetTimer(g_explorer.mainWindow, kTimerListRefresh, delay, nullptr);
 }
 
 // The list's share of a change, each one step on the UI thread; without a
@@ -174,7 +174,7 @@ void ChangeApplier::ApplyBatch(const unsigned char* buffer, DWORD bytes) {
         if (record->NextEntryOffset == 0) break;
         offset += record->NextEntryOffset;
     }
-    g_dirTree.StartMainTimer(kRepaintTimerId, kRepaintDelayMs);
+    g_dirTree.StartMainTimer(kTimerRepaint, kRepaintDelayMs);
 }
 
 void ChangeApplier::Apply(DWORD action, const platform::Path& fullPath) {
@@ -224,11 +224,11 @@ void ChangeApplier::AddFolder(const platform::Path& fullPath) {
     // Without its parent's item the folder arrives with the parent's own scan.
     HTREEITEM parentItem = g_dirTree.LookupItemQuietly(parentFolder);
     if (!parentItem) return;
-    g_dirTree.KillMainTimer(kRepaintTimerId);
+    g_dirTree.KillMainTimer(kTimerRepaint);
     ScanQueue queue;
     g_dirTree.AddFolderEntry(parentFolder, LastComponent(fullPath), parentItem, &queue);
     g_dirTree.DrainScanQueue(&queue);
-    g_dirTree.StartMainTimer(kRepaintTimerId, kRepaintDelayMs);
+    g_dirTree.StartMainTimer(kTimerRepaint, kRepaintDelayMs);
 }
 
 void ChangeApplier::OnAdded(const platform::Path& fullPath) {
@@ -253,7 +253,7 @@ void ChangeApplier::OnModified(const platform::Path& fullPath) {
 void ChangeApplier::OnRenamedOldName(const platform::Path& fullPath) {
     pendingOldName_ = fullPath;
     hasPendingOldName_ = true;
-    g_dirTree.StartMainTimer(kFreeSpaceTimerId, kFreeSpaceAfterOldNameMs);
+    g_dirTree.StartMainTimer(kTimerFreeSpace, kFreeSpaceAfterOldNameMs);
 }
 
 void ChangeApplier::OnRenamedNewName(const platform::Path& fullPath) {
@@ -267,7 +267,7 @@ void ChangeApplier::OnRenamedNewName(const platform::Path& fullPath) {
         if (IsDirectory(fullPath)) RenameFolder(oldPath, fullPath);
         RenameListRow(oldPath, fullPath);
     }
-    g_dirTree.StartMainTimer(kFreeSpaceTimerId, kFreeSpaceAfterNewNameMs);
+    g_dirTree.StartMainTimer(kTimerFreeSpace, kFreeSpaceAfterNewNameMs);
 }
 
 void ChangeApplier::RenameFolder(const platform::Path& oldPath, const platform::Path& newPath) {

@@ -6,11 +6,10 @@
 #pragma once
 #include <windows.h>
 
+#include "explorer/MainTimers.h"
 #include "platform/FileSystem.h"
 
-constexpr UINT_PTR kRepaintTimerId = 300;
 constexpr UINT kRepaintDelayMs = 300;
-constexpr UINT_PTR kFreeSpaceTimerId = 400;
 constexpr UINT kFreeSpaceAfterOldNameMs = 1200;
 constexpr UINT kFreeSpaceAfterNewNameMs = 1400;
 constexpr DWORD kWatcherPauseMs = 250;
