@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Times one encryption and one decryption job on a 256 MiB file in the page
+# cache (a tmpfs, so that no run waits for a disk) as whole processes, beside
+# `openssl enc -aes-256-cbc` on the same file; best of three runs each.
+#   bench/compare-openssl.sh            native build
+#   bench/compare-openssl.sh --windows  Windows build under Wine as well
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake --build build/native --target job_driver >/dev/null
+windows=0
+if [ "${1:-}" = "--windows" ]; then
+  windows=1
+  cmake --build build/win32 --target job_driver >/dev/null
+  source tools/wine-env.sh
+  vk_wine_prefix
+  wineserver -p
+  trap 'wineserver -k 2>/dev/null || true' EXIT
+fi
+
+dir=/dev/shm/vk-compare
+rm -rf "$dir"
+mkdir -p "$dir"
+trap 'rm -rf "$dir"; [ "$windows" = 1 ] && wineserver -k 2>/dev/null || true' EXIT
+head -c $((256 << 20)) /dev/urandom >"$dir/plain.bin"
+key=$(printf '%064x' 7)
+iv=$(printf '%032x' 9)
+
+# Seconds of the fastest of three runs of the command.
+best_of_3() {
+  local best="" t
+  for _ in 1 2 3; do
+    rm -f "$dir"/out.*
+    t=$( { TIMEFORMAT=%R; time "$@" >/dev/null 2>&1; } 2>&1 )
+    if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
+  done
+  echo "$best"
+}
+
+openssl enc -aes-256-cbc -nosalt -K "$key" -iv "$iv" -in "$dir/plain.bin" -out "$dir/ssl.enc"
+build/native/bench/job_driver encrypt "$dir/plain.bin" "$dir/vk.vxx"
+
+ssl_enc=$(best_of_3 openssl enc -aes-256-cbc -nosalt -K "$key" -iv "$iv" -in "$dir/plain.bin" -out "$dir/out.enc")
+ssl_dec=$(best_of_3 openssl enc -d -aes-256-cbc -nosalt -K "$key" -iv "$iv" -in "$dir/ssl.enc" -out "$dir/out.dec")
+vk_enc=$(best_of_3 build/native/bench/job_driver encrypt "$dir/plain.bin" "$dir/out.vxx")
+vk_dec=$(best_of_3 build/native/bench/job_driver decrypt "$dir/vk.vxx" "$dir/out.bin")
+
+row() { awk -v n="$1" -v a="$2" -v b="$3" 'BEGIN{printf "| %s | %.3f s | %.3f s | %.2f |\n", n, a, b, a / b}'; }
+echo "| 256 MiB file, whole process | Vaultkeep | openssl enc | ratio |"
+echo "|---|---|---|---|"
+row "encryption (native)" "$vk_enc" "$ssl_enc"
+row "decryption (native)" "$vk_dec" "$ssl_dec"
+if [ "$windows" = 1 ]; then
+  wine cmd /c exit >/dev/null 2>&1 </dev/null
+  win_dir="Z:${dir//\//\\}"
+  w_enc=$(best_of_3 wine build/win32/bench/job_driver.exe encrypt "$win_dir\\plain.bin" "$win_dir\\out.vxx")
+  w_dec=$(best_of_3 wine build/win32/bench/job_driver.exe decrypt "$win_dir\\vk.vxx" "$win_dir\\out.bin")
+  row "encryption (Windows build, Wine)" "$w_enc" "$ssl_enc"
+  row "decryption (Windows build, Wine)" "$w_dec" "$ssl_dec"
+fi
