@@ -7,6 +7,7 @@
 #include "app/DriveInitDialog.h"
 #include "app/FileTypeRegistration.h"
 #include "app/SingleInstance.h"
+#include "engine/JobJournal.h"
 #include "engine/ProgressDialog.h"
 #include "explorer/MainWindow.h"
 #include "platform/Clock.h"
@@ -117,6 +118,9 @@ int RunStartup(HINSTANCE instance, int showCommand) {
     CloseBusyWindow();
     if (!RunLoginDialog()) return 1;
     g_config.setKeyId(KeyIdOf(g_vaultKey));
+    // A run cut short may have left a file of the drive in the temporary folder.
+    for (const std::u16string& text : RecoverInterruptedJobs(root))
+        platform::ShowMessage(platform::kDesktopOwner, text, u"Vaultkeep", platform::kMbOk | platform::kMbIconInformation);
 
     InstallProgressDialogs();
     RegisterMainClass(instance);

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "engine/ContainerIo.h"
+#include "engine/JobJournal.h"
 #include "engine/JobView.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
@@ -55,6 +56,8 @@ void CDecryptJob::Work() {
         if (DecryptItem(item) && item.removeSource && !SamePath(item.source, item.destination)) {
             platform::SetAttributes(item.source, platform::kAttrNormal);
             platform::RemoveFile(item.source);
+            // A container decrypted through the work file: its note goes with it.
+            if (SamePath(item.source, WorkFolder() + u"WorkFile.dat")) RemoveJobJournal(item.source);
         }
         progress_.Update([](ProgressSnapshot& p) {
             p.currentFile.clear();
@@ -93,11 +96,19 @@ bool CDecryptJob::DecryptItem(DecryptWorkItem& item) {
                                   u"Critical Error", platform::kMbOk);
             return false;
         }
+        // Once the container is gone from the drive the work file is its only copy.
+        if (!WriteJobJournal(workFile, {JobJournal::Kind::kDecrypt, item.source, item.destination})) {
+            platform::RemoveFile(workFile);
+            platform::ShowMessage(nullptr, u"The temp drive is full and there is not enough ram to continue",
+                                  u"Critical Error", platform::kMbOk);
+            return false;
+        }
         const uint32_t attributes = platform::GetAttributes(item.source);
         platform::SetAttributes(item.source, platform::kAttrNormal);
         if (!platform::RemoveFile(item.source)) {
             platform::SetAttributes(item.source, attributes);
             platform::RemoveFile(workFile);
+            RemoveJobJournal(workFile);
             platform::ShowMessage(Owner(), u"Error: failed to open input file.", item.source, platform::kMbOk);
             return false;
         }
@@ -193,11 +204,13 @@ void CDecryptJob::PutContainerBack(const platform::Path& workFile, const platfor
     const platform::Path staging = StagingPathBeside(original);
     if (platform::CopyWholeFile(workFile, staging) && PutInPlace(staging, original)) {
         platform::RemoveFile(workFile);
+        RemoveJobJournal(workFile);
         return;
     }
     platform::RemoveFile(staging);
     const platform::Path kept = KeptCopyPath(u".vxx");
     const platform::Path where = platform::ReplaceAtomically(workFile, kept) ? kept : workFile;
+    RemoveJobJournal(workFile);
     platform::ShowMessage(platform::MainWindow(),
                           platform::FormatText(u"The encrypted file %s could not be put back on the drive.  It is "
                                                u"kept in %s.",

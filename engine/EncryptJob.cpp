@@ -7,6 +7,7 @@
 #include "engine/Container.h"
 #include "engine/ContainerIo.h"
 #include "engine/DeleteFileReporting.h"
+#include "engine/JobJournal.h"
 #include "engine/JobView.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
@@ -242,8 +243,18 @@ bool CEncryptJob::EncryptThroughWorkFile(EncryptWorkItem& item, platform::File& 
 
     SetStatus(u"Copying work file to destination - Can't abort");
     source.Close();
+    // From here until the container is in place the work file may be the only
+    // copy: without its note a run cut short would leave it unfound.
+    if (!WriteJobJournal(workFile, {JobJournal::Kind::kEncrypt, item.source, item.destination})) {
+        platform::RemoveFile(workFile);
+        platform::ShowMessage(Owner(), u"Not enough free space is available to finish the encryption",
+                              u"Encryption Error", platform::kMbOk);
+        SetStatus(u"Disk space error");
+        return false;
+    }
     if (!DeleteFileReporting(item.source)) {
         platform::RemoveFile(workFile);
+        RemoveJobJournal(workFile);
         return false;
     }
     uint64_t available = 0;
@@ -263,6 +274,7 @@ bool CEncryptJob::EncryptThroughWorkFile(EncryptWorkItem& item, platform::File& 
         return false;
     }
     platform::RemoveFile(workFile);
+    RemoveJobJournal(workFile);
     platform::SetAttributes(item.destination, item.attributes);
     progress_.Update([](ProgressSnapshot& p) { p.fraction = 1.0; });
     SetStatus(u"Finished");
@@ -270,16 +282,22 @@ bool CEncryptJob::EncryptThroughWorkFile(EncryptWorkItem& item, platform::File& 
 }
 
 bool CEncryptJob::RestorePlainFile(const EncryptWorkItem& item, const platform::Path& workFile) {
-    const IoResult restored =
-        WritePlainFile(workFile, item.source, item.times, [](double) { return true; }, nullptr);
+    // Written beside the place and moved there whole: a run cut short here
+    // must not leave a partial file that looks like the user's own.
+    const platform::Path staging = StagingPathBeside(item.source);
+    IoResult restored = WritePlainFile(workFile, staging, item.times, [](double) { return true; }, nullptr);
+    if (restored == IoResult::kDone && !PutInPlace(staging, item.source)) restored = IoResult::kWriteFailed;
+    if (restored != IoResult::kDone) platform::RemoveFile(staging);
     if (restored == IoResult::kDone) {
         platform::SetAttributes(item.source, item.attributes);
         platform::RemoveFile(workFile);
+        RemoveJobJournal(workFile);
         return true;
     }
     // The work file is now the only copy: keep it under a name no later job reuses.
     const platform::Path kept = KeptCopyPath(u".vxx");
     const platform::Path where = platform::ReplaceAtomically(workFile, kept) ? kept : workFile;
+    RemoveJobJournal(workFile);
     platform::ShowMessage(platform::MainWindow(),
                           platform::FormatText(u"The file %s could not be encrypted on the drive and could not be put "
                                                u"back there.  Its encrypted copy is kept in %s.",

@@ -1,6 +1,7 @@
 #include "platform/Faults.h"
 
 #include <atomic>
+#include <cstdlib>
 
 namespace platform {
 namespace faults {
@@ -10,7 +11,16 @@ std::atomic<bool> g_failOnce{false};
 std::atomic<long> g_writes{0};
 std::atomic<long long> g_freeBytes{-1};
 std::atomic<bool> g_denyMappings{false};
+std::atomic<long> g_exitAt{-1};
 }  // namespace
+
+// The exit code of a process ended by ExitAtWrite.
+constexpr int kKilledExitCode = 77;
+
+void ExitAtWrite(long n) {
+    g_writes = 0;
+    g_exitAt = n;
+}
 
 void FailWritesFrom(long n) {
     g_writes = 0;
@@ -34,12 +44,14 @@ void Reset() {
     g_writes = 0;
     g_freeBytes = -1;
     g_denyMappings = false;
+    g_exitAt = -1;
 }
 
 long WriteCount() { return g_writes; }
 
 bool AllowWrite() {
     const long index = ++g_writes;
+    if (index == g_exitAt) std::_Exit(kKilledExitCode);
     const long from = g_failFrom;
     if (from < 0 || index < from) return true;
     return g_failOnce && index > from;

@@ -11,6 +11,9 @@ namespace faults {
 void FailWritesFrom(long n);
 // Only the n-th write operation from now fails, as a passing fault would.
 void FailOnlyWrite(long n);
+// The process ends at once, without any clean-up, when it reaches the n-th
+// write operation from now, as if it had been killed just before it.
+void ExitAtWrite(long n);
 // Reports `bytes` free on every volume; negative turns the override off.
 void SetFreeBytes(long long bytes);
 // Makes every file mapping fail, as when the address space is exhausted.

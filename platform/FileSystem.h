@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -99,6 +100,9 @@ bool CopyWholeFile(const Path& from, const Path& to);
 bool CreateFolder(const Path& path);  // true if it exists afterwards
 // The system's temporary folder, ending in the separator.
 Path TempFolder();
+// The names of the entries of `folder` ("." and ".." left out); empty when it
+// cannot be read.
+std::vector<std::u16string> ListFolder(const Path& folder);
 // An absolute form of the path, resolved against the current directory.
 Path FullPath(const Path& path);
 // The system's upper-casing, one UTF-16 unit at a time.

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cwctype>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -287,6 +288,18 @@ Path TempFolder() {
     std::string folder = dir && *dir ? dir : "/tmp";
     if (folder.back() != '/') folder += '/';
     return FromUtf8(folder);
+}
+
+std::vector<std::u16string> ListFolder(const Path& folder) {
+    std::vector<std::u16string> names;
+    DIR* dir = opendir(Native(folder).c_str());
+    if (!dir) return names;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(FromUtf8(name));
+    }
+    closedir(dir);
+    return names;
 }
 
 Path FullPath(const Path& path) {

@@ -194,6 +194,22 @@ Path TempFolder() {
     return Path(reinterpret_cast<const char16_t*>(buffer), n);
 }
 
+std::vector<std::u16string> ListFolder(const Path& folder) {
+    std::vector<std::u16string> names;
+    Path pattern = folder;
+    if (!pattern.empty() && pattern.back() != u'\\') pattern += u'\\';
+    pattern += u'*';
+    WIN32_FIND_DATAW found;
+    const HANDLE find = FindFirstFileW(W(pattern), &found);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::u16string name = reinterpret_cast<const char16_t*>(found.cFileName);
+        if (name != u"." && name != u"..") names.push_back(name);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return names;
+}
+
 Path FullPath(const Path& path) {
     const DWORD n = GetFullPathNameW(W(path), 0, nullptr, nullptr);
     if (n == 0) return path;

@@ -78,7 +78,8 @@ protected:
         for (const std::u16string& name : ListNames(folder))
             if (IsStagingName(name)) return ::testing::AssertionFailure() << "stray " << Printable(name);
         for (const std::u16string& name : ListNames(WorkFolder()))
-            if (name == u"Vaultkeep.dat" || name == u"WorkFile.dat")
+            if (name == u"Vaultkeep.dat" || name == u"WorkFile.dat" || name == u"Vaultkeep.dat.job" ||
+                name == u"WorkFile.dat.job")
                 return ::testing::AssertionFailure() << "work file " << Printable(name) << " left behind";
         return ::testing::AssertionSuccess();
     }

@@ -1,0 +1,149 @@
+#include "engine/JobJournal.h"
+
+#include "engine/ContainerIo.h"
+#include "platform/Text.h"
+
+namespace {
+
+constexpr char16_t kJournalSuffix[] = u".job";
+// The work files of the jobs; nothing else in the work folder has a note.
+constexpr const char16_t* kWorkFileNames[] = {u"Vaultkeep.dat", u"WorkFile.dat"};
+constexpr char16_t kKeptPrefix[] = u"Kept-";
+
+bool SameSize(const platform::Path& a, const platform::Path& b) {
+    platform::File first;
+    platform::File second;
+    uint64_t sizeA = 0;
+    uint64_t sizeB = 0;
+    return first.OpenRead(a) && second.OpenRead(b) && first.Size(&sizeA) && second.Size(&sizeB) && sizeA == sizeB;
+}
+
+// Puts the work file at `place` on the drive; false leaves it where it was.
+bool PutBack(const platform::Path& workFile, const platform::Path& place) {
+    const platform::Path staging = StagingPathBeside(place);
+    if (platform::CopyWholeFile(workFile, staging) && PutInPlace(staging, place)) {
+        platform::RemoveFile(workFile);
+        return true;
+    }
+    platform::RemoveFile(staging);
+    return false;
+}
+
+std::u16string KeepForTheUser(const platform::Path& workFile, const platform::Path& place) {
+    const platform::Path kept = KeptCopyPath(u".vxx");
+    const platform::Path where = platform::ReplaceAtomically(workFile, kept) ? kept : workFile;
+    return platform::FormatText(u"A file left by an interrupted job could not be put back on the drive as %s.  "
+                                u"Its encrypted copy is kept in %s.",
+                                {place, where});
+}
+
+bool OnDrive(const platform::Path& path, const platform::Path& driveRoot) {
+    return !driveRoot.empty() && path.size() >= driveRoot.size() &&
+           platform::UpperCase(path.substr(0, driveRoot.size())) == platform::UpperCase(driveRoot);
+}
+
+// One work file and its note; appends what the user must hear.
+void Recover(const platform::Path& workFile, const platform::Path& driveRoot, std::vector<std::u16string>* told) {
+    JobJournal journal;
+    const bool noted = platform::FileExists(JournalPathOf(workFile));
+    if (!platform::FileExists(workFile)) {
+        RemoveJobJournal(workFile);
+        return;
+    }
+    if (!noted || !ReadJobJournal(workFile, &journal)) {
+        // The note is complete before the file on the drive is touched: without
+        // one (or with one cut short) the run ended while the drive was whole.
+        platform::RemoveFile(workFile);
+        RemoveJobJournal(workFile);
+        return;
+    }
+    // Where the work file's container belongs, and whether the drive still has
+    // the file it stands for.
+    const platform::Path place = journal.kind == JobJournal::Kind::kEncrypt ? journal.destination : journal.source;
+    if (!OnDrive(place, driveRoot)) {
+        told->push_back(KeepForTheUser(workFile, place));
+        RemoveJobJournal(workFile);
+        return;
+    }
+    const bool driveIsWhole = journal.kind == JobJournal::Kind::kEncrypt
+                                  ? platform::FileExists(journal.source) ||
+                                        (platform::FileExists(place) && SameSize(place, workFile))
+                                  : platform::FileExists(journal.source);
+    if (driveIsWhole) {
+        platform::RemoveFile(workFile);
+    } else if (!platform::FileExists(place) && PutBack(workFile, place)) {
+        told->push_back(platform::FormatText(
+            journal.kind == JobJournal::Kind::kEncrypt
+                ? u"Vaultkeep was interrupted while it encrypted %s.  The encrypted file has been put back on the "
+                  u"drive as %s."
+                : u"Vaultkeep was interrupted while it decrypted %s.  The encrypted file has been put back on the "
+                  u"drive as %s.",
+            {journal.kind == JobJournal::Kind::kEncrypt ? journal.source : journal.destination, place}));
+    } else {
+        told->push_back(KeepForTheUser(workFile, place));
+    }
+    RemoveJobJournal(workFile);
+    // No job runs before start-up ends: a staging file beside the place is a
+    // half-written leftover of the interrupted run.
+    const platform::Path folder = FolderOf(place);
+    for (const std::u16string& name : platform::ListFolder(folder))
+        if (IsStagingName(name)) platform::RemoveFile(folder + name);
+}
+
+std::string Line(const platform::Path& path) { return platform::ToUtf8(path) + "\n"; }
+
+}  // namespace
+
+platform::Path JournalPathOf(const platform::Path& workFile) { return workFile + kJournalSuffix; }
+
+bool WriteJobJournal(const platform::Path& workFile, const JobJournal& journal) {
+    const std::string text = std::string(journal.kind == JobJournal::Kind::kEncrypt ? "encrypt\n" : "decrypt\n") +
+                             Line(journal.source) + Line(journal.destination);
+    const platform::Path path = JournalPathOf(workFile);
+    platform::File file;
+    if (!file.Create(path, 0) || !file.Write(text.data(), text.size()) || !file.Flush() || !file.Close()) {
+        platform::RemoveFile(path);
+        return false;
+    }
+    return true;
+}
+
+bool ReadJobJournal(const platform::Path& workFile, JobJournal* journal) {
+    platform::File file;
+    uint64_t size = 0;
+    if (!file.OpenRead(JournalPathOf(workFile)) || !file.Size(&size) || size > 8192) return false;
+    std::string text(static_cast<size_t>(size), '\0');
+    size_t got = 0;
+    if (!file.Read(&text[0], text.size(), &got) || got != text.size()) return false;
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    if (lines.size() != 3 || lines[1].empty() || lines[2].empty()) return false;
+    if (lines[0] == "encrypt")
+        journal->kind = JobJournal::Kind::kEncrypt;
+    else if (lines[0] == "decrypt")
+        journal->kind = JobJournal::Kind::kDecrypt;
+    else
+        return false;
+    journal->source = platform::FromUtf8(lines[1]);
+    journal->destination = platform::FromUtf8(lines[2]);
+    return true;
+}
+
+void RemoveJobJournal(const platform::Path& workFile) { platform::RemoveFile(JournalPathOf(workFile)); }
+
+std::vector<std::u16string> RecoverInterruptedJobs(const platform::Path& driveRoot) {
+    std::vector<std::u16string> told;
+    const platform::Path folder = WorkFolder();
+    // Copies kept by earlier runs first: those kept below get their own message.
+    for (const std::u16string& name : platform::ListFolder(folder)) {
+        if (name.compare(0, sizeof kKeptPrefix / sizeof(char16_t) - 1, kKeptPrefix) != 0) continue;
+        told.push_back(platform::FormatText(
+            u"An encrypted copy of a file that could not be put back on the drive waits in %s.  Copy it onto the "
+            u"drive to decrypt it there.",
+            {folder + name}));
+    }
+    for (const char16_t* name : kWorkFileNames) Recover(folder + name, driveRoot, &told);
+    return told;
+}

@@ -1,0 +1,223 @@
+// A run cut short while a job's work file was the only copy of a file: the
+// next start puts it back on the drive, or keeps it and says where.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/JobJournal.h"
+#include "platform/Faults.h"
+#include "platform/Text.h"
+#include "tests/core/JobFixture.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+class JobRecoveryTest : public JobFixture {
+protected:
+    // The state a run leaves when it is killed right after it removed the file
+    // on the drive: the whole container in the work folder, with its note.
+    std::string Interrupted(JobJournal::Kind kind, const platform::Path& source, const platform::Path& destination,
+                            const platform::Path& workName) {
+        const platform::Path plain = temp / u"made.txt";
+        WriteAll(plain, original);
+        EXPECT_EQ(EncryptInPlace(plain), 0);
+        const std::string sealed = ReadAll(plain);
+        platform::RemoveFile(plain);
+        WriteAll(WorkFolder() + workName, sealed);
+        EXPECT_TRUE(WriteJobJournal(WorkFolder() + workName, {kind, source, destination}));
+        return sealed;
+    }
+
+    std::string original = RandomBytes(5000, 11);
+};
+
+TEST_F(JobRecoveryTest, TheOnlyCopyGoesBackWhereItBelongs) {
+    const struct {
+        const char* what;
+        JobJournal::Kind kind;
+        const char16_t* workName;
+        const char* expected;  // start of the message
+    } cases[] = {
+        {"encryption", JobJournal::Kind::kEncrypt, u"Vaultkeep.dat", "Vaultkeep was interrupted while it encrypted"},
+        {"decryption", JobJournal::Kind::kDecrypt, u"WorkFile.dat", "Vaultkeep was interrupted while it decrypted"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const platform::Path plain = drive / u"letter.doc";
+        const platform::Path container = drive / u"letter.vxx";
+        const bool encrypting = c.kind == JobJournal::Kind::kEncrypt;
+        const std::string sealed =
+            Interrupted(c.kind, encrypting ? plain : container, encrypting ? container : plain, c.workName);
+        WriteAll(drive / u"~vk0123abcd.tmp", "half a container");
+
+        const std::vector<std::u16string> told = RecoverInterruptedJobs(drive.path());
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(Printable(told[0]).rfind(c.expected, 0), 0u) << Printable(told[0]);
+        EXPECT_NE(told[0].find(container), std::u16string::npos) << "the message says where the file is";
+        EXPECT_TRUE(ReadAll(container) == sealed);
+        EXPECT_EQ(Decipher(container), original);
+        EXPECT_TRUE(NoStrays(drive.path()));
+        EXPECT_TRUE(RecoverInterruptedJobs(drive.path()).empty()) << "a second start has nothing to say";
+        platform::RemoveFile(container);
+    }
+}
+
+TEST_F(JobRecoveryTest, AWholeDriveKeepsItsFilesAndTheWorkFileGoes) {
+    const platform::Path plain = drive / u"letter.doc";
+    const platform::Path container = drive / u"letter.vxx";
+    // Killed before the plain file was removed.
+    const std::string sealed = Interrupted(JobJournal::Kind::kEncrypt, plain, container, u"Vaultkeep.dat");
+    WriteAll(plain, original);
+    EXPECT_TRUE(RecoverInterruptedJobs(drive.path()).empty());
+    EXPECT_EQ(ReadAll(plain), original);
+    EXPECT_FALSE(platform::FileExists(container));
+    EXPECT_TRUE(NoStrays(drive.path()));
+
+    // Killed after the container was placed, before the work file was removed.
+    platform::RemoveFile(plain);
+    Interrupted(JobJournal::Kind::kEncrypt, plain, container, u"Vaultkeep.dat");
+    WriteAll(container, sealed);
+    EXPECT_TRUE(RecoverInterruptedJobs(drive.path()).empty());
+    EXPECT_TRUE(ReadAll(container) == sealed);
+    EXPECT_TRUE(NoStrays(drive.path()));
+
+    // A work file without a note was never the only copy.
+    WriteAll(WorkFolder() + u"WorkFile.dat", sealed);
+    EXPECT_TRUE(RecoverInterruptedJobs(drive.path()).empty());
+    EXPECT_TRUE(NoStrays(drive.path()));
+}
+
+TEST_F(JobRecoveryTest, WhatCannotGoBackIsKeptAndNamedAtEveryStart) {
+    const platform::Path gone = drive / u"Removed folder" + platform::kPathSeparator + u"letter.vxx";
+    Interrupted(JobJournal::Kind::kEncrypt, drive / u"Removed folder" + platform::kPathSeparator + u"letter.doc", gone, u"Vaultkeep.dat");
+    std::vector<std::u16string> told = RecoverInterruptedJobs(drive.path());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(gone), std::u16string::npos);
+    EXPECT_TRUE(DataSurvives(drive / u"none", gone, original)) << "a kept copy holds the file";
+
+    told = RecoverInterruptedJobs(drive.path());
+    ASSERT_EQ(told.size(), 1u) << "the kept copy is named again";
+    EXPECT_EQ(Printable(told[0]).rfind("An encrypted copy of a file that could not be put back", 0), 0u);
+
+    // A note cut short was being written while the drive was still whole.
+    for (const std::u16string& name : ListNames(WorkFolder())) platform::RemoveFile(WorkFolder() + name);
+    WriteAll(WorkFolder() + u"Vaultkeep.dat", "container bytes");
+    WriteAll(WorkFolder() + u"Vaultkeep.dat.job", "encrypt\nC:\\half a pa");
+    EXPECT_TRUE(RecoverInterruptedJobs(drive.path()).empty());
+    EXPECT_TRUE(NoStrays(drive.path()));
+
+    // A file of another drive stays away from this one.
+    const platform::Path elsewhere = temp / u"letter.vxx";
+    Interrupted(JobJournal::Kind::kEncrypt, temp / u"letter.doc", elsewhere, u"Vaultkeep.dat");
+    told = RecoverInterruptedJobs(drive.path());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(elsewhere), std::u16string::npos);
+    EXPECT_FALSE(platform::FileExists(elsewhere));
+    EXPECT_TRUE(DataSurvives(drive / u"none", elsewhere, original)) << "a kept copy holds the file";
+}
+
+#ifndef _WIN32
+// The killed process of the test below: encrypts or decrypts through the work
+// file and ends abruptly at the write operation it is told.
+constexpr char kChildVariable[] = "VAULTKEEP_KILLED_JOB";
+
+TEST(KilledJobChild, RunsOnlyWhenStartedByTheTest) {
+    const char* job = std::getenv(kChildVariable);
+    if (!job) GTEST_SKIP() << "started by KilledJobTest only";
+    char mode[16] = {};
+    char drive[1024] = {};
+    char temp[1024] = {};
+    long exitAt = 0;
+    char key[65] = {};
+    ASSERT_EQ(std::sscanf(job, "%15[^|]|%1023[^|]|%1023[^|]|%ld|%64s", mode, drive, temp, &exitAt, key), 5);
+    for (int i = 0; i < 32; ++i) {
+        unsigned byte = 0;
+        std::sscanf(key + 2 * i, "%2x", &byte);
+        g_vaultKey.fileKey[i] = static_cast<uint8_t>(byte);
+    }
+    g_nameCipher.SetKey(g_vaultKey.fileKey, g_vaultKey.fileKey, 16);
+    g_config.setKeyId(KeyIdOf(g_vaultKey));
+    UseTempFolder(platform::FromUtf8(temp));
+    SetJobView(nullptr);
+    const platform::Path folder = platform::FromUtf8(drive);
+    const bool encrypting = std::string(mode) == "encrypt";
+    platform::faults::SetFreeBytes(encrypting ? 12000 : 15000);
+    platform::faults::ExitAtWrite(exitAt);
+    if (encrypting) {
+        CEncryptJob job;
+        job.AddWorkItem(MakeEncryptWorkItem(true, folder + u"/letter.doc", folder + u"/letter.doc", u"letter.doc"));
+        job.Run();
+    } else {
+        CDecryptJob job;
+        job.AddWorkItem(MakeDecryptWorkItem(true, folder + u"/letter.doc", folder + u"/letter plain.doc"));
+        job.Run();
+    }
+}
+
+class KilledJobTest : public JobFixture {
+protected:
+    // Runs the child killed at write `k`; true when it ended by the kill.
+    bool RunKilledAt(const char* mode, long k) {
+        std::string key;
+        char hex[3];
+        for (uint8_t byte : g_vaultKey.fileKey) {
+            std::snprintf(hex, sizeof hex, "%02x", byte);
+            key += hex;
+        }
+        const std::string job = std::string(mode) + "|" + platform::ToUtf8(drive.path()) + "|" +
+                                platform::ToUtf8(temp.path()) + "|" + std::to_string(k) + "|" + key;
+        char self[4096] = {};
+        const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (length <= 0) return false;
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv(kChildVariable, job.c_str(), 1);
+            execl(self, self, "--gtest_filter=KilledJobChild.*", "--gtest_brief=1", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 77;
+    }
+};
+
+TEST_F(KilledJobTest, AKillAtAnyWriteLosesNothingOnceTheNextStartHasRun) {
+    const platform::Path plain = drive / u"letter.doc";
+    const platform::Path decrypted = drive / u"letter plain.doc";
+    const std::string original = RandomBytes(20000, 5);
+    WriteAll(plain, original);
+    ASSERT_EQ(EncryptInPlace(plain), 0);
+    const std::string sealed = ReadAll(plain);
+    for (const char* mode : {"encrypt", "decrypt"}) {
+        SCOPED_TRACE(mode);
+        long k = 1;
+        for (;; ++k) {
+            SCOPED_TRACE(::testing::Message() << "killed at write " << k);
+            platform::RemoveFile(decrypted);
+            WriteAll(plain, std::string(mode) == "encrypt" ? original : sealed);
+            const bool killed = RunKilledAt(mode, k);
+            RecoverInterruptedJobs(drive.path());
+            if (std::string(mode) == "encrypt") {
+                EXPECT_TRUE(DataSurvives(plain, plain, original));
+            } else if (platform::FileExists(decrypted)) {
+                EXPECT_TRUE(ReadAll(decrypted) == original) << "a plain file appears only complete";
+            } else {
+                EXPECT_TRUE(ReadAll(plain) == sealed) << "the container is back on the drive";
+            }
+            EXPECT_TRUE(NoStrays(drive.path()));
+            for (const std::u16string& name : ListNames(WorkFolder())) platform::RemoveFile(WorkFolder() + name);
+            if (!killed || k > 200) break;
+        }
+        std::printf("%s: killed at each of %ld write operations\n", mode, k - 1);
+        EXPECT_GT(k, 3) << "the kills reached into the job";
+    }
+}
+#endif
+
+}  // namespace
