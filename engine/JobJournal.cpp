@@ -102,6 +102,8 @@ bool WriteJobJournal(const platform::Path& workFile, const JobJournal& journal) 
     const platform::Path path = JournalPathOf(workFile);
     platform::File file;
     if (!file.Create(path, 0) || !file.Write(text.data(), text.size()) || !file.Flush() || !file.Close()) {
+        // Windows removes no file that is still open.
+        file.Close();
         platform::RemoveFile(path);
         return false;
     }
