@@ -131,22 +131,28 @@ void DecryptInto(const std::vector<std::u16string>& paths) {
 void AddTreeFile(const platform::Path& destRoot, size_t prefixLength, const platform::Path& path, CDecryptJob& job) {
     const platform::Path full = platform::FullPath(path);
     platform::Path mirrored;
-    if (full.size() >= kSourceUnits || full.size() < prefixLength ||
-        !JoinTreePath(destRoot, full.substr(prefixLength), kDestinationUnits - 1, &mirrored)) {
+    if (full.size() >= kSourceUnits || full.size() < prefixLength) {
         ReportTooLong(full);
         return;
     }
-    CreateDirectoryPath(mirrored);
+    JoinTreePath(destRoot, full.substr(prefixLength), platform::Path::npos, &mirrored);
     std::u16string storedName;
     if (ProbeContainer(full, &storedName, kDestinationUnits)) {
+        // Only the mirrored folder counts: the plain file takes its stored name there.
         platform::Path destination;
         if (!JoinTreePath(ParentFolder(mirrored), storedName, kDestinationUnits - 1, &destination)) {
             ReportTooLong(full);
             return;
         }
+        CreateDirectoryPath(destination);
         job.AddWorkItem(MakeDecryptWorkItem(false, full, destination));
         return;
     }
+    if (mirrored.size() >= kDestinationUnits) {
+        ReportTooLong(full);
+        return;
+    }
+    CreateDirectoryPath(mirrored);
     if (!HasRoomToCopy(full, mirrored)) return;
     BusyScope copying(true, platform::Truncated(platform::FormatText(u"Please Wait: Copying non encrypted %s to %s",
                                                                      {full, mirrored}),
