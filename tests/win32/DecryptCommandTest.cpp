@@ -184,11 +184,15 @@ TEST_F(FolderTree, WithoutSelectionTheCurrentFolderIsMirroredIntoTheChosenFolder
 // own output instead of copying it into itself again and again.
 TEST_F(FolderTree, ADestinationInsideTheTreeIsNotWalked) {
     ASSERT_TRUE(platform::CreateFolder(drive / u"out"));
+    WriteAll(drive / u"out\\earlier.txt", "from an earlier run");
     prompt.AnswerFolder(drive / u"out");
     Run(command::kDecrypt);
 
     EXPECT_TRUE(prompt.shown().empty()) << MessagesText();
-    EXPECT_EQ(FilesBelow(drive / u"out\\"), mirrored_);
+    std::vector<std::string> expected = mirrored_;
+    expected.push_back("earlier.txt");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FilesBelow(drive / u"out\\"), expected) << "nothing of out\\ is copied into out\\out";
     EXPECT_EQ(ReadAll(drive / u"out\\top.txt"), "top");
 }
 
