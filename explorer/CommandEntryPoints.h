@@ -3,7 +3,7 @@
 // folder has been synced.
 #pragma once
 
-// Encrypts the selected list items in place; with none selected, asks for files.
+// Encrypts the selected list items in place.
 void EncryptSelection();
 // Asks for files elsewhere on the computer and encrypts them into the current folder.
 void ImportFiles();

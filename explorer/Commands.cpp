@@ -8,6 +8,7 @@
 #include "explorer/FileList.h"
 #include "explorer/MainWindow.h"
 #include "model/DirTree.h"
+#include "model/EncryptCommand.h"
 #include "res/resource.h"
 #include "vault/ChangePasswordDialog.h"
 #include "vault/OptionsDialog.h"
@@ -42,7 +43,7 @@ void CreateFolderAndShow() {
 void RunCommandCode(int code) {
     switch (code) {
     case command::kEncrypt:
-        EncryptSelection();
+        EncryptCommand();
         break;
     case command::kDecrypt:
         FocusList();

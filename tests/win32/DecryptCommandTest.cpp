@@ -1,1 +1,340 @@
-#include <gtest/gtest.h>
+// The Decrypt command on a temporary drive: in place with the overwrite
+// question, into a chosen folder, whole folder trees, and the room check of
+// copies.
+#include "tests/win32/FileCommandFixture.h"
+
+#include <winioctl.h>
+
+#include <algorithm>
+
+#include "explorer/CommandEntryPoints.h"
+#include "model/CopyRoom.h"
+#include "model/DecryptCommand.h"
+#include "model/ScanThreads.h"
+#include "model/TreePaths.h"
+#include "platform/Faults.h"
+#include "res/resource.h"
+
+namespace {
+
+using filecommands::FileCommandTest;
+using filecommands::Host;
+
+std::u16string ControlText(HWND control) {
+    wchar_t text[1100] = {};
+    GetWindowTextW(control, text, 1100);
+    return reinterpret_cast<const char16_t*>(text);
+}
+
+// Clicks the buttons of "Confirmation Required" dialogs in turn from inside
+// their modal loops, and keeps the texts they showed.
+class OverwriteAnswers {
+public:
+    explicit OverwriteAnswers(std::vector<int> buttons) : buttons_(std::move(buttons)) {
+        s_self = this;
+        timer_ = SetTimer(nullptr, 0, 50, &OverwriteAnswers::Tick);
+    }
+    ~OverwriteAnswers() {
+        KillTimer(nullptr, timer_);
+        s_self = nullptr;
+    }
+    std::vector<std::u16string> texts;
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        if (!s_self) return;
+        HWND dialog = FindWindowW(nullptr, L"Confirmation Required");
+        if (!dialog || !IsWindowVisible(dialog) || s_self->next_ >= s_self->buttons_.size()) return;
+        s_self->texts.push_back(ControlText(GetDlgItem(dialog, IDC_CONFIRM_TEXT)));
+        PostMessageW(GetDlgItem(dialog, s_self->buttons_[s_self->next_++]), BM_CLICK, 0, 0);
+    }
+    static inline OverwriteAnswers* s_self = nullptr;
+    std::vector<int> buttons_;
+    size_t next_ = 0;
+    UINT_PTR timer_ = 0;
+};
+
+// Every file below `root`, as paths relative to it, sorted.
+void CollectFiles(const platform::Path& root, const platform::Path& relative, std::vector<std::string>* out) {
+    for (const std::u16string& name : ListNames(root + relative)) {
+        const platform::Path path = relative + name;
+        if (platform::GetAttributes(root + path) & platform::kAttrDirectory) {
+            CollectFiles(root, path + u"\\", out);
+        } else {
+            out->push_back(Printable(path));
+        }
+    }
+}
+std::vector<std::string> FilesBelow(const platform::Path& root) {
+    std::vector<std::string> files;
+    CollectFiles(root, u"", &files);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class DecryptCommandTest : public FileCommandTest {
+protected:
+    void SetUp() override {
+        FileCommandTest::SetUp();
+        SetScramble(1);
+    }
+};
+
+TEST_F(DecryptCommandTest, InPlaceDecryptsBesideTheContainerAndReportsPlainFiles) {
+    const platform::Path first = MakeContainer(drive / u"one.txt", "first");
+    const platform::Path second = MakeContainer(drive / u"two.txt", "second");
+    WriteAll(drive / u"plain.txt", "plain");
+    Show(drive.path());
+    Select({u"one.txt", u"plain.txt", u"two.txt"});
+    Run(command::kDecrypt);
+
+    ASSERT_EQ(prompt.shown().size(), 1u) << MessagesText();
+    const ShownMessage& shown = prompt.shown()[0];
+    EXPECT_EQ(Printable(shown.text), "The file you have selected is not encrypted.   Please select an encrypted file "
+                                     "before pressing the decrypt button.");
+    EXPECT_EQ(Printable(shown.caption), "Vaultkeep Error");
+    EXPECT_EQ(shown.style, platform::kMbOk);
+    EXPECT_EQ(ReadAll(drive / u"one.txt"), "first");
+    EXPECT_EQ(ReadAll(drive / u"two.txt"), "second");
+    EXPECT_FALSE(platform::FileExists(first));
+    EXPECT_FALSE(platform::FileExists(second));
+    EXPECT_EQ(ReadAll(drive / u"plain.txt"), "plain");
+}
+
+TEST_F(DecryptCommandTest, InPlaceAsksForEachExistingFileAndNoSkipsOnlyThatOne) {
+    const platform::Path kept = MakeContainer(drive / u"a.txt", "secret a");
+    const platform::Path replaced = MakeContainer(drive / u"b.txt", "secret b");
+    WriteAll(drive / u"a.txt", "plain a");
+    WriteAll(drive / u"b.txt", "plain b");
+    Show(drive.path());
+    ListView_SetItemState(g_fileList.hwnd(), -1, 0, LVIS_SELECTED);
+    for (int i = 0; i < g_fileList.ItemCount(); ++i)
+        if (g_fileList.ItemRecord(i)->entry.isEncrypted)
+            ListView_SetItemState(g_fileList.hwnd(), i, LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_EQ(ListView_GetSelectedCount(g_fileList.hwnd()), 2u);
+    // The list sorts the same names by nothing else; answer by what is asked.
+    const bool aFirst = g_fileList.GetSelectedPaths()[0] == kept;
+    {
+        OverwriteAnswers answers(aFirst ? std::vector<int>{IDCANCEL, IDOK} : std::vector<int>{IDOK, IDCANCEL});
+        Run(command::kDecrypt);
+        ASSERT_EQ(answers.texts.size(), 2u);
+        const std::u16string& aText = aFirst ? answers.texts[0] : answers.texts[1];
+        EXPECT_EQ(Printable(aText),
+                  "The file " + Printable(drive / u"a.txt") + " already exists.   Would you like to overwrite it?");
+    }
+    EXPECT_TRUE(prompt.shown().empty()) << MessagesText();
+    EXPECT_EQ(ReadAll(drive / u"a.txt"), "plain a");
+    EXPECT_EQ(Decipher(kept), "secret a");
+    EXPECT_EQ(ReadAll(drive / u"b.txt"), "secret b");
+    EXPECT_FALSE(platform::FileExists(replaced));
+}
+
+TEST_F(DecryptCommandTest, DecryptToCopiesPlainFilesAndDecryptsContainers) {
+    const platform::Path container = MakeContainer(drive / u"secret.txt", "secret");
+    WriteAll(drive / u"plain.txt", "plain");
+    TempDir destination;
+    prompt.AnswerFolder(destination.path().substr(0, destination.path().size() - 1));
+    Show(drive.path());
+    Select({u"secret.txt", u"plain.txt"});
+    Run(command::kDecryptTo);
+
+    ASSERT_EQ(prompt.folderTitles().size(), 1u);
+    EXPECT_EQ(Printable(prompt.folderTitles()[0]), "Select the destination folder to decrypt 2 files.");
+    EXPECT_TRUE(prompt.shown().empty()) << MessagesText();
+    EXPECT_EQ(ReadAll(destination / u"secret.txt"), "secret");
+    EXPECT_EQ(ReadAll(destination / u"plain.txt"), "plain");
+    EXPECT_EQ(Decipher(container), "secret") << "the container stays";
+    EXPECT_EQ(ReadAll(drive / u"plain.txt"), "plain");
+}
+
+// A drive with containers and plain files at several depths, an empty
+// folder and dot-names.
+class FolderTree : public DecryptCommandTest {
+protected:
+    void SetUp() override {
+        DecryptCommandTest::SetUp();
+        for (const char16_t* folder : {u"Docs", u"Docs\\Old", u"Empty", u".git", u"Photos"})
+            ASSERT_TRUE(platform::CreateFolder(drive / folder));
+        MakeContainer(drive / u"top.txt", "top");
+        MakeContainer(drive / u"Docs\\Old\\deep.txt", "deep");
+        MakeContainer(drive / u".git\\hidden.txt", "hidden");
+        WriteAll(drive / u"Photos\\plain.jpg", "picture");
+        WriteAll(drive / u"Docs\\.profile", "dot file");
+        Show(drive.path());
+    }
+    const std::vector<std::string> mirrored_ = {"Docs\\Old\\deep.txt", "Photos\\plain.jpg", "Vaultkeep.dat",
+                                                "top.txt"};
+};
+
+TEST_F(FolderTree, WithoutSelectionTheCurrentFolderIsMirroredIntoTheChosenFolder) {
+    TempDir destination;
+    prompt.AnswerFolder(destination.path());
+    Run(command::kDecrypt);
+
+    ASSERT_EQ(prompt.folderTitles().size(), 1u);
+    EXPECT_EQ(Printable(prompt.folderTitles()[0]), "Select the destination folder to decrypt " + Printable(drive.path()));
+    EXPECT_TRUE(prompt.shown().empty()) << MessagesText();
+    EXPECT_EQ(FilesBelow(destination.path()), mirrored_);
+    EXPECT_FALSE(platform::FileExists(destination / u"Empty")) << "folders without files are not made";
+    EXPECT_EQ(ReadAll(destination / u"Docs\\Old\\deep.txt"), "deep");
+    EXPECT_EQ(ReadAll(destination / u"Photos\\plain.jpg"), "picture");
+}
+
+// Decrypting the drive into a folder on the drive: the walk passes over its
+// own output instead of copying it into itself again and again.
+TEST_F(FolderTree, ADestinationInsideTheTreeIsNotWalked) {
+    ASSERT_TRUE(platform::CreateFolder(drive / u"out"));
+    WriteAll(drive / u"out\\earlier.txt", "from an earlier run");
+    prompt.AnswerFolder(drive / u"out");
+    Run(command::kDecrypt);
+
+    EXPECT_TRUE(prompt.shown().empty()) << MessagesText();
+    std::vector<std::string> expected = mirrored_;
+    expected.push_back("earlier.txt");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FilesBelow(drive / u"out\\"), expected) << "nothing of out\\ is copied into out\\out";
+    EXPECT_EQ(ReadAll(drive / u"out\\top.txt"), "top");
+}
+
+TEST_F(FolderTree, ASelectedFolderIsRecreatedInTheChosenFolderAndEndsTheCommand) {
+    TempDir destination;
+    prompt.AnswerFolder(destination.path());
+    Select({u"Docs", u"top.txt"});
+    Run(command::kDecrypt);
+
+    ASSERT_EQ(prompt.folderTitles().size(), 1u);
+    EXPECT_EQ(Printable(prompt.folderTitles()[0]),
+              "Select the destination folder to decrypt " + Printable(drive / u"Docs"));
+    EXPECT_EQ(FilesBelow(destination.path()), std::vector<std::string>{"Docs\\Old\\deep.txt"});
+    EXPECT_FALSE(platform::FileExists(drive / u"top.txt")) << "later selected rows are not processed";
+}
+
+TEST_F(FolderTree, FocusInTheTreeDecryptsTheTreesFolderDespiteASelection) {
+    g_dirTree.SetRootPath(drive.path().substr(0, drive.path().size() - 1));
+    ASSERT_TRUE(StartRescanThread());
+    for (int i = 0; i < 400 && (g_dirTree.RescanRunning() || !g_dirTree.LookupItemQuietly(drive / u"Photos")); ++i) {
+        filecommands::PumpPending();
+        Sleep(10);
+    }
+    ASSERT_NE(g_dirTree.FindItemByPath(drive / u"Photos", g_dirTree.rootItem()), nullptr);
+    filecommands::PumpPending();
+    Select({u"top.txt"});
+    SetFocus(g_dirTree.hwnd());
+    {
+        BusyScope busy(true, u"Processing Command");
+        DecryptSelection();
+    }
+    ASSERT_EQ(prompt.folderTitles().size(), 1u);
+    EXPECT_EQ(Printable(prompt.folderTitles()[0]),
+              "Select the destination folder to decrypt " + Printable(drive / u"Photos\\"));
+}
+
+// Into the current folder itself, however it is written, would decrypt the
+// tree over itself.
+class DirectoryError : public FolderTree, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DirectoryError, TheCurrentFolderIsRefused) {
+    platform::Path chosen = drive.path();
+    if (GetParam() >= 1) chosen.pop_back();
+    if (GetParam() == 2) chosen = platform::UpperCase(chosen);
+    prompt.AnswerFolder(chosen);
+    const std::vector<std::string> before = FilesBelow(drive.path());
+    Run(command::kDecrypt);
+
+    ASSERT_EQ(prompt.shown().size(), 1u) << MessagesText();
+    EXPECT_EQ(Printable(prompt.shown()[0].text), "You can not decrypt files into the current directory.  Please try "
+                                                 "again and select a different directory.");
+    EXPECT_EQ(Printable(prompt.shown()[0].caption), "Directory Error");
+    EXPECT_EQ(prompt.shown()[0].style, platform::kMbOk);
+    EXPECT_EQ(FilesBelow(drive.path()), before);
+}
+
+// As chosen, without the trailing backslash, and in capitals.
+INSTANTIATE_TEST_SUITE_P(Spellings, DirectoryError, ::testing::Values(0, 1, 2));
+
+// A destination whose mirrored paths would not fit: the file is refused
+// with a message rather than written under a cut name, and the rest goes on.
+TEST_F(DecryptCommandTest, FolderFilesTooLongForTheDestinationAreRefused) {
+    const std::u16string longName(40, u'l');
+    MakeContainer(drive / (longName + u".txt"), "long");
+    MakeContainer(drive / u"s.txt", "short");
+    TempDir destination;
+    const platform::Path deep = destination / std::u16string(250 - destination.path().size(), u'd');
+    ASSERT_TRUE(platform::CreateFolder(deep));
+    prompt.AnswerFolder(deep);
+    Show(drive.path());
+    Run(command::kDecrypt);
+
+    ASSERT_EQ(prompt.shown().size(), 2u) << MessagesText();  // the long container and the configuration file
+    for (const ShownMessage& shown : prompt.shown()) EXPECT_EQ(Printable(shown.caption), "Filename length error");
+    EXPECT_EQ(ReadAll(deep + u"\\s.txt"), "short");
+    EXPECT_EQ(FilesBelow(deep + u"\\"), std::vector<std::string>{"s.txt"});
+}
+
+TEST(CreateDirectoryPath, CreatesEveryMissingFolderAboveThePath) {
+    TempDir root;
+    CreateDirectoryPath(root / u"a\\b\\c\\file.txt");
+    EXPECT_TRUE(platform::GetAttributes(root / u"a\\b\\c") & platform::kAttrDirectory);
+    EXPECT_FALSE(platform::FileExists(root / u"a\\b\\c\\file.txt"));
+    CreateDirectoryPath(root / u"a\\b\\c\\file.txt");  // existing folders are fine
+    EXPECT_TRUE(platform::GetAttributes(root / u"a\\b\\c") & platform::kAttrDirectory);
+}
+
+// A sparse file stands for a large one without taking the space.
+platform::Path SparseFile(const TempDir& folder, uint64_t size) {
+    const platform::Path path = folder / u"big.bin";
+    HANDLE file = CreateFileW(platform::W(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD ignored = 0;
+    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(size);
+    SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
+    SetEndOfFile(file);
+    CloseHandle(file);
+    return path;
+}
+
+struct RoomCase {
+    uint64_t sourceBytes;
+    long long freeBytes;
+    bool room;
+};
+
+class CopyRoom : public ::testing::TestWithParam<RoomCase> {
+protected:
+    void TearDown() override { platform::faults::Reset(); }
+    ScriptedPrompt prompt;
+    TempDir folder;
+};
+
+TEST_P(CopyRoom, RefusesASourceLargerThanTheFreeSpaceWithACopyError) {
+    const platform::Path source = SparseFile(folder, GetParam().sourceBytes);
+    platform::faults::SetFreeBytes(GetParam().freeBytes);
+    const platform::Path destination = u"Q:\\copy\\big.bin";
+    EXPECT_EQ(HasRoomToCopy(source, destination), GetParam().room);
+    if (GetParam().room) {
+        EXPECT_TRUE(prompt.shown().empty());
+        return;
+    }
+    ASSERT_EQ(prompt.shown().size(), 1u);
+    EXPECT_EQ(Printable(prompt.shown()[0].text),
+              "There are not enough bytes free on Q:\\ to copy " + Printable(source) + ".\r\nAt least " +
+                  std::to_string(GetParam().sourceBytes) + " bytes are required and only " +
+                  std::to_string(GetParam().freeBytes) + " are available.");
+    EXPECT_EQ(Printable(prompt.shown()[0].caption), "Copy Error");
+    EXPECT_EQ(prompt.shown()[0].style, platform::kMbOk);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CopyRoom,
+                         ::testing::Values(RoomCase{5368709120ull, 4831838208ll, false},
+                                           RoomCase{4831838208ull, 4831838208ll, true},
+                                           RoomCase{4831838209ull, 4831838208ll, false}));
+
+TEST(CopyRoomSource, AnUnreadableSourceIsNoWithoutAMessage) {
+    ScriptedPrompt prompt;
+    TempDir folder;
+    EXPECT_FALSE(HasRoomToCopy(folder / u"missing.bin", folder / u"copy.bin"));
+    EXPECT_TRUE(prompt.shown().empty());
+}
+
+}  // namespace

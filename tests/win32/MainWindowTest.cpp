@@ -12,6 +12,7 @@
 
 #include "explorer/Commands.h"
 #include "explorer/ExplorerState.h"
+#include "explorer/FileList.h"
 #include "explorer/MainWindow.h"
 #include "model/DirTree.h"
 #include "platform/Clock.h"
@@ -375,10 +376,10 @@ TEST_F(MainWindowTest, EndingABusyStateThatStartedAtReadyRecomputesTheFreeSpace)
 
 TEST_F(MainWindowTest, ToolbarClickRunsTheButtonsCommand) {
     ClickToolbar(kEncryptButtonX, kEncryptButtonX);
-    ASSERT_EQ(prompt_.shown().size(), 1u);
-    EXPECT_EQ(Printable(prompt_.shown()[0].text), "Encrypt is not available yet.");
-    EXPECT_EQ(Printable(prompt_.shown()[0].caption), "Vaultkeep");
-    EXPECT_EQ(prompt_.shown()[0].owner, static_cast<platform::WindowRef>(window_));
+    // Nothing is selected: Encrypt asks for files to import, and the prompt cancels.
+    ASSERT_EQ(prompt_.fileRequests().size(), 1u);
+    EXPECT_EQ(Printable(prompt_.fileRequests()[0].title), "Select files for encryption");
+    EXPECT_TRUE(prompt_.shown().empty());
     // The command ran inside a busy state that has ended.
     EXPECT_FALSE(IsCommandBusy());
     EXPECT_TRUE(IsWindowEnabled(window_));
@@ -424,12 +425,23 @@ TEST_P(MenuCommands, ReachTheirCommand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Menu, MenuCommands,
-                         ::testing::Values(MenuCase{IDM_FILE_ENCRYPT, "Encrypt is not available yet."},
-                                           MenuCase{IDM_FILE_DECRYPT, "Decrypt is not available yet."},
-                                           MenuCase{IDM_FILE_OPEN, "Open is not available yet."},
+                         ::testing::Values(MenuCase{IDM_FILE_OPEN, "Open is not available yet."},
                                            MenuCase{IDM_FILE_CREATE_FOLDER, "Create Folder is not available yet."},
                                            MenuCase{IDM_FILE_RENAME, "Rename is not available yet."},
                                            MenuCase{IDM_FILE_DELETE, "Delete is not available yet."}));
+
+TEST_F(MainWindowTest, MenuEncryptAndDecryptWithoutSelectionAskForFilesAndForAFolder) {
+    ListView_SetItemState(g_fileList.hwnd(), -1, 0, LVIS_SELECTED);
+    SendMessageW(window_, WM_COMMAND, IDM_FILE_ENCRYPT, 0);
+    SendMessageW(window_, WM_COMMAND, IDM_FILE_DECRYPT, 0);
+    ASSERT_EQ(prompt_.fileRequests().size(), 1u);
+    EXPECT_EQ(Printable(prompt_.fileRequests()[0].title), "Select files for encryption");
+    ASSERT_EQ(prompt_.folderTitles().size(), 1u);
+    EXPECT_EQ(Printable(prompt_.folderTitles()[0]),
+              "Select the destination folder to decrypt " + Printable(g_explorer.currentFolder));
+    EXPECT_TRUE(prompt_.shown().empty());
+    EXPECT_FALSE(IsCommandBusy());
+}
 
 TEST_F(MainWindowTest, MenuRefreshAndTheDeleteKeyArriveAsCommands) {
     SendMessageW(window_, WM_COMMAND, IDM_FILE_REFRESH, 0);

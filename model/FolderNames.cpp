@@ -1,0 +1,40 @@
+#include "model/FolderNames.h"
+
+#include <windows.h>
+
+#include "model/TreePaths.h"
+#include "platform/win32/Wide.h"
+
+namespace {
+
+// Owns a directory enumeration.
+class FindHandle {
+public:
+    FindHandle(const platform::Path& pattern, WIN32_FIND_DATAW* data)
+        : handle_(FindFirstFileW(platform::W(pattern), data)) {}
+    ~FindHandle() {
+        if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
+    }
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+    bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
+    bool Next(WIN32_FIND_DATAW* data) { return FindNextFileW(handle_, data) != FALSE; }
+
+private:
+    HANDLE handle_;
+};
+
+}  // namespace
+
+bool ReadFolderNames(const platform::Path& folder, std::vector<std::u16string>* names) {
+    platform::Path pattern;
+    if (!JoinTreePath(folder, u"*.*", platform::Path::npos, &pattern)) return false;
+    WIN32_FIND_DATAW found{};
+    FindHandle find(pattern, &found);
+    if (!find.ok()) return false;
+    do {
+        const std::u16string name = reinterpret_cast<const char16_t*>(found.cFileName);
+        if (!name.empty() && !IsSkippedDirectoryEntry(name)) names->push_back(name);
+    } while (find.Next(&found));
+    return true;
+}
