@@ -48,6 +48,8 @@ class CommandWindowTest : public JobFixture {
 protected:
     void SetUp() override {
         JobFixture::SetUp();
+        // Container renames read the option from the drive.
+        ASSERT_EQ(g_config.Save(nullptr), SaveStatus::kSaved);
         window = SharedMainWindow();
         ASSERT_NE(window, nullptr);
         StopWatcherThread();

@@ -387,7 +387,7 @@ TEST_F(MainWindowTest, ToolbarClickRunsTheButtonsCommand) {
 TEST_F(MainWindowTest, ToolbarClickCountsWhereTheButtonIsReleased) {
     ClickToolbar(kEncryptButtonX, kDeleteButtonX);
     ASSERT_EQ(prompt_.shown().size(), 1u);
-    EXPECT_EQ(Printable(prompt_.shown()[0].text), "Delete is not available yet.");
+    EXPECT_EQ(Printable(prompt_.shown()[0].text), "You may not delete the root directory on the drive.");
 }
 
 TEST_F(MainWindowTest, ToolbarRefreshAsksTheTimerToReReadTheList) {
@@ -427,16 +427,15 @@ INSTANTIATE_TEST_SUITE_P(Menu, MenuCommands,
                          ::testing::Values(MenuCase{IDM_FILE_ENCRYPT, "Encrypt is not available yet."},
                                            MenuCase{IDM_FILE_DECRYPT, "Decrypt is not available yet."},
                                            MenuCase{IDM_FILE_OPEN, "Open is not available yet."},
-                                           MenuCase{IDM_FILE_CREATE_FOLDER, "Create Folder is not available yet."},
-                                           MenuCase{IDM_FILE_RENAME, "Rename is not available yet."},
-                                           MenuCase{IDM_FILE_DELETE, "Delete is not available yet."}));
+                                           MenuCase{IDM_FILE_DELETE,
+                                                    "You may not delete the root directory on the drive."}));
 
 TEST_F(MainWindowTest, MenuRefreshAndTheDeleteKeyArriveAsCommands) {
     SendMessageW(window_, WM_COMMAND, IDM_FILE_REFRESH, 0);
     EXPECT_TRUE(TimerArmed(kTimerListRefresh));
     SendMessageW(window_, WM_KEYUP, VK_DELETE, 0);
     ASSERT_EQ(prompt_.shown().size(), 1u);
-    EXPECT_EQ(Printable(prompt_.shown()[0].text), "Delete is not available yet.");
+    EXPECT_EQ(Printable(prompt_.shown()[0].text), "You may not delete the root directory on the drive.");
 }
 
 class WaitingTimers : public MainWindowTest, public ::testing::WithParamInterface<UINT_PTR> {};
