@@ -4,7 +4,8 @@
 #include "platform/Text.h"
 
 bool DeleteFileReporting(const platform::Path& path) {
-    if (!platform::FileExists(path)) return true;
+    // A folder the delete command could not empty is reported here too.
+    if (platform::GetAttributes(path) == platform::kInvalidAttributes) return true;
     platform::SetAttributes(path, platform::kAttrNormal);
     if (!platform::RemoveFile(path)) {
         const std::u16string reason = platform::SystemMessage(platform::LastError());

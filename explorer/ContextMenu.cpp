@@ -10,6 +10,7 @@
 #include "explorer/ExplorerState.h"
 #include "explorer/FileList.h"
 #include "explorer/MainWindow.h"
+#include "explorer/RenameCommand.h"
 #include "platform/win32/Wide.h"
 #include "res/resource.h"
 
@@ -176,7 +177,7 @@ void OpenWithChosenProgram() {
 
 void RunChoice(int id) {
     switch (id) {
-    case IDM_CTX_RENAME: RenameFocused(); break;
+    case IDM_CTX_RENAME: EditFocusedItemLabel(); break;
     case IDM_CTX_DELETE: RunCommand(command::kDelete); break;
     case IDM_CTX_RUN:
     case IDM_CTX_ASSOCIATED: RunCommand(command::kOpen); break;

@@ -6,6 +6,7 @@
 #include "explorer/ExplorerState.h"
 #include "explorer/FileList.h"
 #include "explorer/MainWindow.h"
+#include "explorer/RenameCommand.h"
 #include "model/DirTree.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
@@ -87,6 +88,12 @@ LRESULT OnListNotify(NMHDR* header) {
     if (header->code == NM_RCLICK) {
         ShowListContextMenu();
         return 0;
+    }
+    if (header->code == LVN_ENDLABELEDITW) {
+        const LVITEMW& edited = reinterpret_cast<const NMLVDISPINFOW*>(header)->item;
+        if (edited.pszText) RenameListEntry(edited.iItem, reinterpret_cast<const char16_t*>(edited.pszText));
+        // The item shows the new name once the list is updated from the disk.
+        return FALSE;
     }
     // The list also needs every other notification: its item deletions free the records.
     return g_fileList.OnNotify(header);

@@ -6,6 +6,7 @@
 
 #include "explorer/ExplorerState.h"
 #include "explorer/ListTexts.h"
+#include "explorer/RenameCommand.h"
 #include "model/TreePaths.h"
 #include "platform/win32/Wide.h"
 #include "res/resource.h"
@@ -496,7 +497,22 @@ void CDirTree::OnTreeSelChanged(const NMTREEVIEWW* notification) {
 
 LRESULT CDirTree::OnNotify(NMHDR* header) {
     if (!header || header->hwndFrom != hwnd_) return 0;
-    if (header->code == TVN_SELCHANGEDW) OnTreeSelChanged(reinterpret_cast<const NMTREEVIEWW*>(header));
+    switch (header->code) {
+    case TVN_SELCHANGEDW:
+        OnTreeSelChanged(reinterpret_cast<const NMTREEVIEWW*>(header));
+        break;
+    case TVN_BEGINLABELEDITW:
+        // The root stands for the drive, whose name is not the program's to change.
+        return reinterpret_cast<const NMTVDISPINFOW*>(header)->item.hItem == root_;
+    case TVN_ENDLABELEDITW: {
+        const TVITEMW& edited = reinterpret_cast<const NMTVDISPINFOW*>(header)->item;
+        RenameTreeFolder(edited.hItem, edited.pszText);
+        // The label follows the folder on disk once the watcher reports the rename.
+        return FALSE;
+    }
+    default:
+        break;
+    }
     return 0;
 }
 

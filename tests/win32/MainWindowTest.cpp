@@ -388,7 +388,7 @@ TEST_F(MainWindowTest, ToolbarClickRunsTheButtonsCommand) {
 TEST_F(MainWindowTest, ToolbarClickCountsWhereTheButtonIsReleased) {
     ClickToolbar(kEncryptButtonX, kDeleteButtonX);
     ASSERT_EQ(prompt_.shown().size(), 1u);
-    EXPECT_EQ(Printable(prompt_.shown()[0].text), "Delete is not available yet.");
+    EXPECT_EQ(Printable(prompt_.shown()[0].text), "You may not delete the root directory on the drive.");
 }
 
 TEST_F(MainWindowTest, ToolbarRefreshAsksTheTimerToReReadTheList) {
@@ -426,9 +426,8 @@ TEST_P(MenuCommands, ReachTheirCommand) {
 
 INSTANTIATE_TEST_SUITE_P(Menu, MenuCommands,
                          ::testing::Values(MenuCase{IDM_FILE_OPEN, "Open is not available yet."},
-                                           MenuCase{IDM_FILE_CREATE_FOLDER, "Create Folder is not available yet."},
-                                           MenuCase{IDM_FILE_RENAME, "Rename is not available yet."},
-                                           MenuCase{IDM_FILE_DELETE, "Delete is not available yet."}));
+                                           MenuCase{IDM_FILE_DELETE,
+                                                    "You may not delete the root directory on the drive."}));
 
 TEST_F(MainWindowTest, MenuEncryptAndDecryptWithoutSelectionAskForFilesAndForAFolder) {
     ListView_SetItemState(g_fileList.hwnd(), -1, 0, LVIS_SELECTED);
@@ -448,7 +447,7 @@ TEST_F(MainWindowTest, MenuRefreshAndTheDeleteKeyArriveAsCommands) {
     EXPECT_TRUE(TimerArmed(kTimerListRefresh));
     SendMessageW(window_, WM_KEYUP, VK_DELETE, 0);
     ASSERT_EQ(prompt_.shown().size(), 1u);
-    EXPECT_EQ(Printable(prompt_.shown()[0].text), "Delete is not available yet.");
+    EXPECT_EQ(Printable(prompt_.shown()[0].text), "You may not delete the root directory on the drive.");
 }
 
 class WaitingTimers : public MainWindowTest, public ::testing::WithParamInterface<UINT_PTR> {};
