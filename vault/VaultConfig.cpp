@@ -67,8 +67,11 @@ void CVaultConfig::SetNewVaultDefaults(bool scramble) {
 }
 
 void CVaultConfig::BuildConfigKey(const platform::Path& driveRoot) {
+    BuildConfigKey(driveRoot, platform::QueryVolume(driveRoot));
+}
+
+void CVaultConfig::BuildConfigKey(const platform::Path& driveRoot, const platform::VolumeFacts& facts) {
     root_ = driveRoot;
-    const platform::VolumeFacts facts = platform::QueryVolume(driveRoot);
     uint32_t words[8];
     std::memcpy(words, kConfigKeyWords, sizeof words);
     words[0] = facts.serialNumber;

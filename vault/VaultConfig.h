@@ -46,6 +46,10 @@ public:
     // Builds the configuration key from the volume whose root is given, and
     // remembers that root as the place of the configuration file.
     void BuildConfigKey(const platform::Path& driveRoot);
+    // The same from figures found elsewhere: the command line reads them from
+    // the drive's boot sector or takes them from the user, since the file
+    // system it runs on may report other figures than Windows would.
+    void BuildConfigKey(const platform::Path& driveRoot, const platform::VolumeFacts& facts);
     bool Load();
     // Replaces the file with the record; the old file stays whole until the
     // new one is completely on disk. Messages are owned by `owner`.

@@ -1,0 +1,125 @@
+#include "cli/Session.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "cli/ExitCodes.h"
+#include "engine/WorkItems.h"
+#include "platform/Text.h"
+#include "vault/Credentials.h"
+#include "vault/VaultConfig.h"
+#include "vault/VaultKey.h"
+
+namespace {
+
+// The login dialog reads at most 127 characters.
+constexpr size_t kLoginUnits = 128;
+
+bool IsSeparator(char16_t c) { return c == platform::kPathSeparator || c == u'/'; }
+
+// "." and ".." resolved by the text alone, so that a destination that does
+// not exist yet can be compared with the drive's folders.
+platform::Path LexicallyNormal(const platform::Path& full) {
+    size_t start = 0;
+    platform::Path head;
+#ifdef _WIN32
+    const platform::Path root = platform::DriveRootOf(full);
+    if (!root.empty()) {
+        head = root;
+        start = root.size();
+    }
+#else
+    head = u"/";
+    start = 1;
+#endif
+    std::vector<platform::Path> parts;
+    platform::Path part;
+    for (size_t i = start; i <= full.size(); ++i) {
+        if (i == full.size() || IsSeparator(full[i])) {
+            if (part == u"..") {
+                if (!parts.empty()) parts.pop_back();
+            } else if (!part.empty() && part != u".") {
+                parts.push_back(part);
+            }
+            part.clear();
+        } else {
+            part += full[i];
+        }
+    }
+    platform::Path out = head;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += platform::kPathSeparator;
+        out += parts[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+void ReportError(const std::string& text) { std::fprintf(stderr, "vaultkeep: %s\n", text.c_str()); }
+
+std::string Shown(const platform::Path& path) { return platform::ToUtf8(path); }
+
+int OpenDrive(const Arguments& args, DriveFacts* drive) {
+    std::string error;
+    if (!LocateDrive(args.drive, drive, &error)) {
+        ReportError(error);
+        return kExitUsage;
+    }
+    ApplyFigureOptions(args, drive);
+    g_config.BuildConfigKey(drive->root, drive->facts);
+    return kExitOk;
+}
+
+int OpenConfiguration(const DriveFacts& drive) {
+    if (!platform::FileExists(g_config.FilePath())) {
+        ReportError(Shown(drive.root) + " is not a Vaultkeep drive: it has no " + platform::ToUtf8(kConfigFileName) +
+                    ". Set it up with Vaultkeep.exe first, or give its root with --drive.");
+        return kExitNoVault;
+    }
+    if (!g_config.Load()) {
+        ReportError("the configuration of " + Shown(drive.root) + " does not open with " + FiguresText(drive.facts) +
+                    " (" + drive.origin +
+                    "). Either the file was written on another volume, or Windows reports other figures for this "
+                    "one: give them with --volume-serial, --sectors-per-cluster and --clusters.");
+        return kExitWrongVolume;
+    }
+    return kExitOk;
+}
+
+int LogIn(SecretSource& secrets) {
+    std::u16string password;
+    std::string error;
+    if (!secrets.Read("Password: ", &password, &error)) {
+        ReportError("cannot read the password: " + error);
+        return kExitUsage;
+    }
+    if (!LoginCheck(platform::Truncated(password, kLoginUnits))) {
+        ReportError("Incorrect Password.");
+        return kExitRefused;
+    }
+    g_config.setKeyId(KeyIdOf(g_vaultKey));
+    return kExitOk;
+}
+
+int OpenVault(const Arguments& args, SecretSource& secrets, DriveFacts* drive) {
+    int code = OpenDrive(args, drive);
+    if (code == kExitOk) code = OpenConfiguration(*drive);
+    if (code == kExitOk) code = LogIn(secrets);
+    return code;
+}
+
+platform::Path ResolvePath(const std::string& argument) {
+    return LexicallyNormal(platform::FullPath(platform::FromUtf8(argument)));
+}
+
+bool IsOnDrive(const platform::Path& root, const platform::Path& path) {
+    const platform::Path bare = root.substr(0, root.size() - 1);
+    if (SamePath(path, bare) || SamePath(path, root)) return true;
+    return path.size() > root.size() && SamePath(path.substr(0, root.size()), root);
+}
+
+size_t WindowsPathLength(const platform::Path& root, const platform::Path& path) {
+    const size_t below = path.size() > root.size() ? path.size() - root.size() : 0;
+    return 3 + below;
+}

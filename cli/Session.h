@@ -1,0 +1,32 @@
+// What every command starts from: the drive with its configuration key, the
+// configuration opened, and for most commands the password checked, as
+// start-up and the login dialog do for the window.
+#pragma once
+#include <string>
+
+#include "cli/Arguments.h"
+#include "cli/DriveFacts.h"
+#include "cli/SecretSource.h"
+#include "platform/FileSystem.h"
+
+// Prints "vaultkeep: " and the text on standard error.
+void ReportError(const std::string& text);
+
+// Finds the drive and builds the configuration key from its figures.
+int OpenDrive(const Arguments& args, DriveFacts* drive);
+// Loads the configuration; on failure says why and which figures were used.
+int OpenConfiguration(const DriveFacts& drive);
+// Asks for the password and logs in; the vault key and the name cipher are
+// then ready.
+int LogIn(SecretSource& secrets);
+// All three in order.
+int OpenVault(const Arguments& args, SecretSource& secrets, DriveFacts* drive);
+
+// An argument as a full path without a final separator (the drive root keeps its own).
+platform::Path ResolvePath(const std::string& argument);
+// Whether `path` is the root or lies below it.
+bool IsOnDrive(const platform::Path& root, const platform::Path& path);
+// The path as the window would see it on Windows: the drive letter's three
+// units, then the part below the root. Length rules are measured on this.
+size_t WindowsPathLength(const platform::Path& root, const platform::Path& path);
+std::string Shown(const platform::Path& path);

@@ -1,0 +1,156 @@
+// A stick set up on Windows is mounted here as vfat or exfat. Its boot sector
+// holds the figures Windows reports; when the block device cannot be read
+// (it usually needs root), the mounted file system's own figures stand in.
+// A folder on any other file system is taken to be a drive Wine maps.
+#include "cli/DriveFacts.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <linux/msdos_fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "cli/Arguments.h"
+#include "cli/BootSector.h"
+#include "cli/MountTable.h"
+#include "cli/WineFigures.h"
+#include "platform/Text.h"
+
+namespace {
+
+// Closes the descriptor it was given.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+class DirectoryStream {
+public:
+    explicit DirectoryStream(const char* path) : dir_(opendir(path)) {}
+    ~DirectoryStream() {
+        if (dir_) closedir(dir_);
+    }
+    DirectoryStream(const DirectoryStream&) = delete;
+    DirectoryStream& operator=(const DirectoryStream&) = delete;
+    DIR* get() const { return dir_; }
+
+private:
+    DIR* dir_;
+};
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Resolved(const std::string& path) {
+    char buffer[PATH_MAX];
+    return realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
+}
+
+bool ReadBootSector(const std::string& device, platform::VolumeFacts* facts, BootSectorKind* kind) {
+    Descriptor fd(open(device.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return false;
+    uint8_t sector[kBootSectorBytes];
+    if (pread(fd.get(), sector, sizeof sector, 0) != static_cast<ssize_t>(sizeof sector)) return false;
+    return ParseBootSector(sector, sizeof sector, facts, kind);
+}
+
+bool SerialFromFatIoctl(const std::string& root, uint32_t* serial) {
+    Descriptor fd(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) return false;
+    uint32_t id = 0;
+    if (ioctl(fd.get(), FAT_IOCTL_GET_VOLUME_ID, &id) != 0) return false;
+    *serial = id;
+    return true;
+}
+
+// udev names a FAT or exFAT volume's link by its serial, "ABCD-1234".
+bool SerialFromUuidLink(const std::string& device, uint32_t* serial) {
+    const std::string wanted = Resolved(device);
+    if (wanted.empty()) return false;
+    const std::string folder = "/dev/disk/by-uuid/";
+    DirectoryStream dir(folder.c_str());
+    if (!dir.get()) return false;
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name.size() == 9 && Resolved(folder + name) == wanted) return ParseVolumeSerial(name, serial);
+    }
+    return false;
+}
+
+bool IsFatType(const std::string& type) { return type == "vfat" || type == "msdos" || type == "exfat"; }
+
+}  // namespace
+
+bool LocateDrive(const std::string& drive, DriveFacts* out, std::string* error) {
+    const std::string asked = drive.empty() ? "." : drive;
+    const std::string folder = Resolved(asked);
+    struct stat st;
+    if (folder.empty() || stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        *error = "the drive folder " + asked + " does not exist";
+        return false;
+    }
+    MountEntry mount;
+    const bool mounted = FindMount(ReadText("/proc/self/mountinfo"), folder, &mount);
+    std::string root = drive.empty() && mounted ? mount.mountPoint : folder;
+    if (root.empty() || root.back() != '/') root += '/';
+    out->root = platform::FromUtf8(root);
+    out->facts = platform::VolumeFacts();
+    out->figuresFound = false;
+    out->origin = "none could be read";
+
+    BootSectorKind kind = BootSectorKind::kUnknown;
+    if (mounted && mount.source.compare(0, 5, "/dev/") == 0 && ReadBootSector(mount.source, &out->facts, &kind)) {
+        out->figuresFound = true;
+        out->origin = std::string("read from the ") + BootSectorKindName(kind) + " boot sector of " + mount.source;
+        return true;
+    }
+
+    struct statfs fs;
+    if (statfs(folder.c_str(), &fs) != 0) return true;
+    const uint64_t blockBytes = static_cast<uint64_t>(fs.f_bsize);
+    const uint64_t blocks = static_cast<uint64_t>(fs.f_blocks);
+    if (mounted && IsFatType(mount.fsType)) {
+        // Linux counts in clusters here; Windows counts 512-byte sectors on
+        // the sticks such drives come from.
+        out->facts.sectorsPerCluster = static_cast<uint32_t>(blockBytes / 512);
+        out->facts.totalClusters = static_cast<uint32_t>(blocks);
+        const bool serial = SerialFromFatIoctl(folder, &out->facts.serialNumber) ||
+                            SerialFromUuidLink(mount.source, &out->facts.serialNumber);
+        out->figuresFound = true;
+        out->origin = "taken from the mounted " + mount.fsType + " file system (the boot sector of " + mount.source +
+                      " is not readable)" + (serial ? "" : "; its serial is unknown");
+        return true;
+    }
+
+    const WineFigures wine = WineFolderFigures(blockBytes, blocks);
+    out->facts.sectorsPerCluster = wine.sectorsPerCluster;
+    out->facts.totalClusters = wine.totalClusters;
+    const std::string serialText = ReadText(root + ".windows-serial");
+    uint32_t serial = 0;
+    const bool hasSerial = ParseWineSerial(serialText, &serial);
+    if (hasSerial) out->facts.serialNumber = serial;
+    out->figuresFound = true;
+    out->origin = "computed as Wine reports a folder drive on this " + (mounted ? mount.fsType : std::string("host")) +
+                  " file system" + (hasSerial ? ", serial from .windows-serial" : "; no .windows-serial, serial 0");
+    return true;
+}

@@ -1,0 +1,298 @@
+// The built `vaultkeep` run as a user runs it, on a vault set up in a
+// temporary folder by the same core the window uses, with the volume figures
+// given by option.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "engine/Container.h"
+#include "engine/ContainerIo.h"
+#include "engine/ScrambledName.h"
+#include "platform/Text.h"
+#include "tests/core/VaultFixture.h"
+
+namespace {
+
+using platform::Path;
+
+const platform::VolumeFacts kFacts{0x1234ABCD, 8, 424242};
+const char kFigures[] = "--volume-serial 1234-ABCD --sectors-per-cluster 8 --clusters 424242";
+
+struct Result {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class CommandLineTest : public VaultFixture {
+protected:
+    void SetUp() override {
+        VaultFixture::SetUp();
+        g_config.BuildConfigKey(drive.path(), kFacts);
+        SetUpVault(u"secret12", u"Rumpelstiltskin");
+        rootText = platform::ToUtf8(drive.path());
+    }
+
+    // `input` is standard input: the password lines of --password-stdin.
+    Result Run(const std::string& arguments, const std::string& input = "secret12\n",
+               const std::string& figures = kFigures) {
+        const std::string in = platform::ToUtf8(work / u"in"), out = platform::ToUtf8(work / u"out"),
+                          err = platform::ToUtf8(work / u"err");
+        std::ofstream(in, std::ios::binary) << input;
+        const std::string command = std::string("cd ") + Quoted(rootText) + " && " + VAULTKEEP_BINARY +
+                                    " --password-stdin --drive " + Quoted(rootText) + " " + figures + " " +
+                                    arguments + " <" + in + " >" + out + " 2>" + err;
+        const int status = std::system(command.c_str());
+        Result result;
+        result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.out = ReadText(out);
+        result.err = ReadText(err);
+        return result;
+    }
+
+    // A fresh process's view of the drive: logged in with the password.
+    void LogInHere(const std::u16string& password = u"secret12") {
+        Restart();
+        g_config.BuildConfigKey(drive.path(), kFacts);
+        ASSERT_TRUE(LoginCheck(password));
+        g_config.setKeyId(KeyIdOf(g_vaultKey));
+    }
+
+    std::string DecipherHere(const Path& container, std::u16string* name = nullptr) {
+        const Path out = work / u"plain.out";
+        std::u16string stored;
+        if (WritePlainFile(container, out, {}, [](double) { return true; }, &stored) != IoResult::kDone)
+            return "<not a container>";
+        if (name) *name = stored;
+        const std::string bytes = ReadAll(out);
+        platform::RemoveFile(out);
+        return bytes;
+    }
+
+    std::string rootText;
+    TempDir work;
+};
+
+TEST_F(CommandLineTest, StatusTellsWhetherTheConfigurationOpensAndWithWhichFigures) {
+    Result ok = Run("status", "");
+    EXPECT_EQ(0, ok.code) << ok.err;
+    EXPECT_NE(std::string::npos, ok.out.find("volume serial 1234-ABCD, 8 sectors per cluster, 424242 clusters"))
+        << ok.out;
+    EXPECT_NE(std::string::npos, ok.out.find("Opens here:     yes")) << ok.out;
+    EXPECT_NE(std::string::npos, ok.out.find("What is the name of your childhood best friend?")) << ok.out;
+
+    Result wrong = Run("status", "", "--volume-serial 1234-ABCD --sectors-per-cluster 8 --clusters 424243");
+    EXPECT_EQ(4, wrong.code);
+    EXPECT_NE(std::string::npos,
+              wrong.err.find("does not open with volume serial 1234-ABCD, 8 sectors per cluster, 424243 clusters"))
+        << wrong.err;
+    EXPECT_NE(std::string::npos, wrong.err.find("given by option")) << wrong.err;
+
+    Result listWrong = Run("ls", "secret12\n", "--volume-serial 4321-ABCD --sectors-per-cluster 8 --clusters 424242");
+    EXPECT_EQ(4, listWrong.code) << "a wrong guess must not reach the password check";
+
+    platform::SetAttributes(g_config.FilePath(), platform::kAttrNormal);
+    platform::RemoveFile(g_config.FilePath());
+    Result none = Run("status", "");
+    EXPECT_EQ(3, none.code);
+    EXPECT_NE(std::string::npos, none.out.find("not a Vaultkeep drive")) << none.out;
+}
+
+TEST_F(CommandLineTest, WrongOrMissingPasswordIsRefused) {
+    Result wrong = Run("ls", "Secret12\n");
+    EXPECT_EQ(5, wrong.code);
+    EXPECT_NE(std::string::npos, wrong.err.find("Incorrect Password.")) << wrong.err;
+    Result missing = Run("ls", "");
+    EXPECT_EQ(2, missing.code);
+    EXPECT_EQ("", missing.out);
+}
+
+TEST_F(CommandLineTest, EncryptsWhatTheWindowWouldAndTheCoreReadsItBack) {
+    platform::CreateFolder(drive / u"Docs");
+    platform::CreateFolder(drive / u"Docs/Deep");
+    platform::CreateFolder(drive / u".git");
+    WriteAll(drive / u"Docs/letter.txt", "Dear reader");
+    WriteAll(drive / u"Docs/Deep/empty.bin", "");
+    WriteAll(drive / u"Docs/.hidden", "dot-names stay");
+    WriteAll(drive / u".git/config", "dot folders stay");
+    const std::string big = std::string(3199, 'x') + "end";
+    WriteAll(drive / u"big.dat", big);
+
+    Result result = Run("encrypt Docs big.dat");
+    ASSERT_EQ(0, result.code) << result.err;
+    EXPECT_EQ("", result.err);
+
+    LogInHere();
+    const Path letter = drive / u"Docs/" + ScrambledFileName(u"letter.txt");
+    std::u16string name;
+    EXPECT_EQ("Dear reader", DecipherHere(letter, &name));
+    EXPECT_EQ(u"letter.txt", name);
+    EXPECT_EQ("", DecipherHere(drive / u"Docs/Deep/" + ScrambledFileName(u"empty.bin")));
+    EXPECT_EQ(big, DecipherHere(drive / ScrambledFileName(u"big.dat")));
+    EXPECT_FALSE(platform::FileExists(drive / u"Docs/letter.txt")) << "the plain file goes once its container exists";
+    EXPECT_FALSE(platform::FileExists(drive / u"big.dat"));
+    EXPECT_EQ("dot-names stay", ReadAll(drive / u"Docs/.hidden"));
+    EXPECT_EQ("dot folders stay", ReadAll(drive / u".git/config"));
+    EXPECT_TRUE(g_config.Load()) << "the configuration itself is never encrypted";
+
+    Result again = Run("encrypt Docs");
+    EXPECT_EQ(0, again.code) << "containers are passed over silently: " << again.err;
+    EXPECT_EQ("Dear reader", DecipherHere(letter));
+}
+
+TEST_F(CommandLineTest, ListShowsStoredNamesAsTheFileListDoes) {
+    platform::CreateFolder(drive / u"Photos");
+    WriteAll(drive / u"notes.txt", std::string(3000, 'n'));
+    WriteAll(drive / u"zeta.txt", "z");
+    ASSERT_EQ(0, Run("encrypt notes.txt").code);
+    // The size is the container's on disk, as in the window: 3000 plain bytes take 3 573.
+    WriteAll(drive / u"Vaultkeep.exe", "the program is not listed");
+    WriteAll(drive / u"Autorun.inf", "nor is its autorun file");
+
+    Result result = Run("ls");
+    ASSERT_EQ(0, result.code) << result.err;
+    EXPECT_EQ("Name       Encrypted  Size\n"
+              "Photos                Folder\n"
+              "notes.txt  Yes        3  KB\n"
+              "zeta.txt              1  KB\n",
+              result.out);
+
+    Result outside = Run("ls /");
+    EXPECT_EQ(2, outside.code);
+    EXPECT_NE(std::string::npos, outside.err.find("is not on the drive")) << outside.err;
+}
+
+TEST_F(CommandLineTest, DecryptsInPlaceAndIntoAnotherFolder) {
+    platform::CreateFolder(drive / u"Docs");
+    platform::CreateFolder(drive / u"Docs/Sub");
+    WriteAll(drive / u"Docs/a.txt", "alpha");
+    WriteAll(drive / u"Docs/Sub/b.txt", "beta");
+    WriteAll(drive / u"plain.txt", "never encrypted");
+    ASSERT_EQ(0, Run("encrypt Docs").code);
+    WriteAll(drive / u"Docs/c.txt", "plain beside containers");
+
+    TempDir out;
+    const std::string outText = platform::ToUtf8(out.path());
+    Result to = Run("decrypt Docs --to " + Quoted(outText));
+    ASSERT_EQ(0, to.code) << to.err;
+    EXPECT_EQ("alpha", ReadAll(out / u"Docs/a.txt"));
+    EXPECT_EQ("beta", ReadAll(out / u"Docs/Sub/b.txt"));
+    EXPECT_EQ("plain beside containers", ReadAll(out / u"Docs/c.txt")) << "plain files are copied";
+    EXPECT_TRUE(platform::FileExists(drive / u"Docs/" + ScrambledFileName(u"a.txt"))) << "--to keeps the containers";
+
+    Result notEncrypted = Run("decrypt plain.txt");
+    EXPECT_EQ(1, notEncrypted.code);
+    EXPECT_NE(std::string::npos, notEncrypted.err.find("The file you have selected is not encrypted.")) << notEncrypted.err;
+
+    WriteAll(drive / u"Docs/a.txt", "in the way");
+    Result declined = Run("decrypt Docs");
+    EXPECT_EQ(0, declined.code) << declined.err;
+    EXPECT_NE(std::string::npos, declined.err.find("Confirmation Required: The file")) << declined.err;
+    EXPECT_EQ("in the way", ReadAll(drive / u"Docs/a.txt")) << "without --yes nothing is overwritten";
+    EXPECT_TRUE(platform::FileExists(drive / u"Docs/" + ScrambledFileName(u"a.txt")));
+    EXPECT_EQ("beta", ReadAll(drive / u"Docs/Sub/b.txt"));
+    EXPECT_FALSE(platform::FileExists(drive / u"Docs/Sub/" + ScrambledFileName(u"b.txt")));
+
+    Result yes = Run("decrypt --yes Docs/" + platform::ToUtf8(ScrambledFileName(u"a.txt")));
+    EXPECT_EQ(0, yes.code) << yes.err;
+    EXPECT_EQ("alpha", ReadAll(drive / u"Docs/a.txt"));
+    EXPECT_FALSE(platform::FileExists(drive / u"Docs/" + ScrambledFileName(u"a.txt")));
+
+    Result self = Run("decrypt Docs --to Docs");
+    EXPECT_EQ(1, self.code);
+    EXPECT_NE(std::string::npos, self.err.find("Directory Error")) << self.err;
+}
+
+TEST_F(CommandLineTest, ConflictIsAskedAndAnsweredOnlyByYes) {
+    WriteAll(drive / u"a.txt", "first");
+    ASSERT_EQ(0, Run("encrypt a.txt").code);
+    WriteAll(drive / u"a.txt", "second");
+    Result declined = Run("encrypt a.txt");
+    EXPECT_EQ(0, declined.code) << declined.err;
+    EXPECT_NE(std::string::npos, declined.err.find("Conflict: An encrypted version of")) << declined.err;
+    EXPECT_EQ("second", ReadAll(drive / u"a.txt"));
+    LogInHere();
+    EXPECT_EQ("first", DecipherHere(drive / ScrambledFileName(u"a.txt")));
+
+    ASSERT_EQ(0, Run("--yes encrypt a.txt").code);
+    EXPECT_EQ("second", DecipherHere(drive / ScrambledFileName(u"a.txt")));
+    EXPECT_FALSE(platform::FileExists(drive / u"a.txt"));
+}
+
+TEST_F(CommandLineTest, PasswordChangesWithTheOldPasswordOrTheAnswer) {
+    WriteAll(drive / u"keep.txt", "kept through changes");
+    ASSERT_EQ(0, Run("encrypt keep.txt").code);
+
+    struct Case {
+        const char* arguments;
+        const char* input;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"passwd", "wrong123\nnewpass12\nnewpass12\n", 5, "did not match the password for this drive"},
+        {"passwd", "secret12\nshort\nshort\n", 5, "Enter a new password, 8 characters or longer."},
+        {"passwd", "secret12\nnewpass12\nnewpass13\n", 5, "Password confirmation does not match."},
+        {"passwd --recovery", "wrong answer\nnewpass12\nnewpass12\n", 5, "That is not the current answer."},
+        {"passwd --recovery", "wrong answer\nshort\nshort\n", 5, "8 characters or longer"},
+        {"passwd", "secret12\nnewpass12\nnewpass12\n", 0, "Your password has been changed for this drive."},
+        {"passwd --recovery", "Rumpelstiltskin\nanswered1\nanswered1\n", 0, "Your password has been changed."},
+    };
+    for (const Case& c : cases) {
+        Result result = Run(c.arguments, c.input);
+        EXPECT_EQ(c.code, result.code) << c.arguments << " " << c.input << result.err;
+        EXPECT_NE(std::string::npos, result.err.find(c.message)) << c.arguments << ": " << result.err;
+    }
+    EXPECT_EQ(5, Run("ls", "newpass12\n").code) << "replaced by the change through the answer";
+    ASSERT_EQ(0, Run("decrypt " + platform::ToUtf8(ScrambledFileName(u"keep.txt")), "answered1\n").code);
+    EXPECT_EQ("kept through changes", ReadAll(drive / u"keep.txt"));
+}
+
+TEST_F(CommandLineTest, VerifyFindsDamagedAndForeignContainers) {
+    WriteAll(drive / u"good.txt", std::string(5000, 'g'));
+    WriteAll(drive / u"cut.txt", std::string(5000, 'c'));
+    WriteAll(drive / u"foreign.txt", "f");
+    WriteAll(drive / u"plain.txt", "not a container");
+    ASSERT_EQ(0, Run("encrypt good.txt cut.txt foreign.txt").code);
+    Result sound = Run("verify");
+    EXPECT_EQ(0, sound.code) << sound.out << sound.err;
+    EXPECT_NE(std::string::npos, sound.out.find("3 containers checked, 0 problems.")) << sound.out;
+
+    const Path cut = drive / ScrambledFileName(u"cut.txt");
+    std::string bytes = ReadAll(cut);
+    WriteAll(cut, bytes.substr(0, 3000));
+    const Path foreign = drive / ScrambledFileName(u"foreign.txt");
+    bytes = ReadAll(foreign);
+    bytes[16] ^= 0x5A;
+    WriteAll(foreign, bytes);
+    WriteAll(drive / u"stub.vxx", "short");
+
+    Result bad = Run("verify");
+    EXPECT_EQ(1, bad.code);
+    EXPECT_NE(std::string::npos, bad.out.find(platform::ToUtf8(ScrambledFileName(u"cut.txt")) + ": payload too short"))
+        << bad.out;
+    EXPECT_NE(std::string::npos, bad.out.find("belongs to another vault")) << bad.out;
+    EXPECT_NE(std::string::npos, bad.out.find("stub.vxx: shorter than a container header")) << bad.out;
+    EXPECT_NE(std::string::npos, bad.out.find("4 containers checked, 3 problems.")) << bad.out;
+    EXPECT_EQ(std::string::npos, bad.out.find("plain.txt")) << bad.out;
+}
+
+}  // namespace

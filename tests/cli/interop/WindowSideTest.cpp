@@ -1,0 +1,77 @@
+// The window's side of the command-line interop scenario run by
+// interop.sh: it sets up the drive through Vaultkeep.exe's own dialogs, and
+// at the end reads the window's file list over what the command lines wrote.
+// Each test is one step; the script runs them in order with other programs
+// working on the drive in between, so no step cleans up after itself but
+// the last.
+#include "tests/ui/UiTest.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "res/resource.h"
+#include "tests/ui/Controls.h"
+
+namespace ui {
+namespace {
+
+const wchar_t kPassword[] = L"secret12";
+constexpr int kListId = 32771;
+
+class CommandLineInterop : public UiTest {
+protected:
+    // The steps after the first find the drive as the previous step left it.
+    void SetUp() override
+    {
+        ASSERT_EQ(static_cast<UINT>(DRIVE_REMOVABLE), DriveType(kDriveR))
+            << "drive R: is missing; run tools/ui-drives.sh before the tests";
+    }
+    void TearDown() override {}
+};
+
+TEST_F(CommandLineInterop, SetUpTheDriveThroughTheWindow)
+{
+    UiTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(CreateVault(kDriveR, kPassword));
+}
+
+TEST_F(CommandLineInterop, WindowListsWhatTheCommandLinesWrote)
+{
+    Process program = Launch(kDriveR);
+    HWND main = LogIn(program, kDriveR, kPassword);
+    ASSERT_TRUE(main) << DescribeWindows(program);
+    HWND list = FindDescendant(main, WC_LISTVIEWW, kListId);
+    ASSERT_TRUE(list) << "no file list in the main window";
+
+    // Name and Encrypted column of every row the list must show.
+    const std::vector<std::pair<std::wstring, std::wstring>> wanted = {
+        {L"Docs", L""},
+        {L"photo.jpg", L"Yes"},       // encrypted by vaultkeep.exe, listed by vaultkeep
+        {L"from-linux.txt", L"Yes"},  // encrypted by the native vaultkeep
+        {L"notes.txt", L""},          // decrypted in place by the native vaultkeep
+    };
+    std::vector<std::wstring> names, encrypted;
+    const bool listed = WaitUntil([&] {
+        names = ListItemTexts(program, list, 0);
+        encrypted = ListItemTexts(program, list, 1);
+        return names.size() == wanted.size() && encrypted.size() == wanted.size();
+    });
+    std::string shown;
+    for (size_t i = 0; i < names.size(); ++i)
+        shown += " \"" + Narrow(names[i]) + "\"=\"" + (i < encrypted.size() ? Narrow(encrypted[i]) : "?") + "\"";
+    ASSERT_TRUE(listed) << "the list shows" << shown;
+    for (const auto& row : wanted) {
+        const auto at = std::find(names.begin(), names.end(), row.first);
+        ASSERT_NE(names.end(), at) << Narrow(row.first) << " is not listed; the list shows" << shown;
+        EXPECT_EQ(row.second, encrypted[at - names.begin()]) << Narrow(row.first) << "; the list shows" << shown;
+    }
+
+    ASSERT_TRUE(PostCommand(main, IDM_FILE_EXIT));
+    EXPECT_EQ(0u, program.WaitForExit());
+    UiTest::TearDown();
+}
+
+}  // namespace
+}  // namespace ui
