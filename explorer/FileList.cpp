@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include "explorer/Commands.h"
+#include "explorer/FileListDrag.h"
 #include "explorer/FileListIcons.h"
 #include "platform/win32/Wide.h"
 #include "res/resource.h"
@@ -133,10 +134,15 @@ LRESULT CFileList::OnListMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN:
         SetFocus(window);
         break;
-    case WM_DROPFILES:
-        // Taking files from the shell is the move module's; the drop handle is released either way.
-        DragFinish(reinterpret_cast<HDROP>(wParam));
+    case WM_LBUTTONUP:
+        if (dragging) EndListDrag();
+        break;
+    case WM_DROPFILES: {
+        const auto drop = reinterpret_cast<HDROP>(wParam);
+        DropShellFiles(window, drop);
+        DragFinish(drop);
         return 0;
+    }
     case WM_NCDESTROY: {
         const LRESULT result = CallWindowProcW(previous, window, message, wParam, lParam);
         OnListDestroyed();
@@ -174,6 +180,9 @@ LRESULT CFileList::OnNotify(NMHDR* header) {
         break;
     case NM_DBLCLK:
         RunCommand(command::kOpen);
+        break;
+    case LVN_BEGINDRAG:
+        StartListDrag(reinterpret_cast<const NMLISTVIEW*>(header));
         break;
     default:
         break;

@@ -82,6 +82,10 @@ public:
     void RenameListItem(const platform::Path& newPath, int index);
     // A header click: the first click sorts descending, the next ascending.
     void SortByColumn(int column);
+    // Sorts again by the column and direction last chosen.
+    void SortByCurrentColumn() {
+        if (window_) SortItems(sort_);
+    }
     void SelectAllItems();
     // The full paths of the selected items, in list order.
     std::vector<std::u16string> GetSelectedPaths() const;

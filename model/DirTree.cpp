@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "explorer/ExplorerState.h"
+#include "explorer/FileListDrag.h"
 #include "explorer/ListTexts.h"
 #include "model/TreePaths.h"
 #include "platform/win32/Wide.h"
@@ -146,6 +147,12 @@ LRESULT CDirTree::HandleTreeMessage(HWND window, UINT message, WPARAM wParam, LP
         const LRESULT item = CallWindowProcW(originalProc_, window, message, wParam, lParam);
         if (item) marks_[reinterpret_cast<HTREEITEM>(item)] = 0;
         return item;
+    }
+    case WM_DROPFILES: {
+        const auto drop = reinterpret_cast<HDROP>(wParam);
+        DropShellFiles(window, drop);
+        DragFinish(drop);
+        return 0;
     }
     case TVM_DELETEITEM:
     case WM_DESTROY:
@@ -496,7 +503,16 @@ void CDirTree::OnTreeSelChanged(const NMTREEVIEWW* notification) {
 
 LRESULT CDirTree::OnNotify(NMHDR* header) {
     if (!header || header->hwndFrom != hwnd_) return 0;
-    if (header->code == TVN_SELCHANGEDW) OnTreeSelChanged(reinterpret_cast<const NMTREEVIEWW*>(header));
+    switch (header->code) {
+    case TVN_SELCHANGEDW:
+        OnTreeSelChanged(reinterpret_cast<const NMTREEVIEWW*>(header));
+        break;
+    case TVN_BEGINDRAGW:
+        StartTreeDrag(reinterpret_cast<const NMTREEVIEWW*>(header));
+        break;
+    default:
+        break;
+    }
     return 0;
 }
 
@@ -535,6 +551,16 @@ void CDirTree::BeginTreeDrag() {
     dragging_ = true;
     if (dragCursor_) SetCursor(dragCursor_);
     if (g_explorer.mainWindow) SetCapture(g_explorer.mainWindow);
+}
+
+void CDirTree::TakeDropHighlight() {
+    if (hwnd_) dropTarget_ = reinterpret_cast<HTREEITEM>(SendMessageW(hwnd_, TVM_GETNEXTITEM, TVGN_DROPHILITE, 0));
+}
+
+void CDirTree::ForgetDropTarget() {
+    if (hwnd_) SendMessageW(hwnd_, TVM_SELECTITEM, TVGN_DROPHILITE, 0);
+    hover_ = nullptr;
+    dropTarget_ = nullptr;
 }
 
 void CDirTree::EndTreeDrag() {
