@@ -18,6 +18,9 @@ struct ExplorerState {
     char16_t driveLetter = 0;
     // Always ends in a backslash; at most 280 units.
     std::u16string currentFolder;
+    // What a drag moves: the dragged tree folder, or the folder whose list
+    // items are dragged. At most 280 units.
+    std::u16string dragSourceFolder;
     // Atomic because the background threads look at it too.
     std::atomic<bool> commandBusy{false};
 };

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include "explorer/Commands.h"
+#include "explorer/FileListDrag.h"
 #include "explorer/FileListIcons.h"
 #include "platform/win32/Wide.h"
 #include "res/resource.h"
@@ -122,7 +123,7 @@ LRESULT CFileList::OnListMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE:
         return DLGC_WANTALLKEYS;
     case WM_KEYDOWN:
-        if (wParam == VK_DELETE) RunCommand(command::kDelete);
+        if (wParam == VK_DELETE) runCommand_(command::kDelete);
         break;
     case WM_COMMAND:
         if (LOWORD(wParam) == kSelectAllCommand) {
@@ -133,10 +134,15 @@ LRESULT CFileList::OnListMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN:
         SetFocus(window);
         break;
-    case WM_DROPFILES:
-        // Taking files from the shell is the move module's; the drop handle is released either way.
-        DragFinish(reinterpret_cast<HDROP>(wParam));
+    case WM_LBUTTONUP:
+        if (dragging) EndListDrag();
+        break;
+    case WM_DROPFILES: {
+        const auto drop = reinterpret_cast<HDROP>(wParam);
+        DropShellFiles(window, drop);
+        DragFinish(drop);
         return 0;
+    }
     case WM_NCDESTROY: {
         const LRESULT result = CallWindowProcW(previous, window, message, wParam, lParam);
         OnListDestroyed();
@@ -173,7 +179,10 @@ LRESULT CFileList::OnNotify(NMHDR* header) {
         SortByColumn(reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);
         break;
     case NM_DBLCLK:
-        RunCommand(command::kOpen);
+        runCommand_(command::kOpen);
+        break;
+    case LVN_BEGINDRAG:
+        StartListDrag(reinterpret_cast<const NMLISTVIEW*>(header));
         break;
     default:
         break;

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "explorer/Commands.h"
 #include "explorer/ListSort.h"
 #include "explorer/ListTexts.h"
 
@@ -85,9 +86,17 @@ public:
     void RenameListItem(const platform::Path& newPath, int index);
     // A header click: the first click sorts descending, the next ascending.
     void SortByColumn(int column);
+    // Sorts again by the column and direction last chosen.
+    void SortByCurrentColumn() {
+        if (window_) SortItems(sort_);
+    }
     void SelectAllItems();
     // The full paths of the selected items, in list order.
     std::vector<std::u16string> GetSelectedPaths() const;
+    // Where the list's own commands (open on a double click, the Delete key)
+    // go; the explorer's dispatcher unless a test listens instead.
+    using CommandHandler = void (*)(int code);
+    void SetCommandHandler(CommandHandler handler) { runCommand_ = handler; }
     // Notifications of the list, forwarded by the main window. Every one
     // must arrive here, item deletions included: they release the records.
     LRESULT OnNotify(NMHDR* header);
@@ -135,6 +144,7 @@ private:
 
     HWND window_ = nullptr;
     WNDPROC previousProc_ = nullptr;
+    CommandHandler runCommand_ = &RunCommand;
     ListSortState sort_;
     OwnedImageList ownSmallImages_;
     OwnedImageList normalImages_;

@@ -1,10 +1,12 @@
 #include <windows.h>
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include "engine/EncryptJob.h"
 #include "explorer/Commands.h"
 #include "explorer/ExplorerState.h"
 #include "explorer/FileList.h"
+#include "explorer/FileListDrag.h"
 #include "explorer/MainWindow.h"
 #include "explorer/RenameCommand.h"
 #include "model/DirTree.h"
@@ -119,6 +121,14 @@ LRESULT OnNotify(NMHDR* header) {
     return 0;
 }
 
+// Mouse messages carry client coordinates, negative ones included while the
+// window holds the capture.
+POINT ScreenPoint(HWND window, LPARAM lParam) {
+    POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ClientToScreen(window, &point);
+    return point;
+}
+
 bool OnSetCursor() {
     if (!g_fileList.dragging || !g_fileList.dragCursors[0]) return false;
     SetCursor(g_fileList.dragCursors[0]);
@@ -153,6 +163,15 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return TRUE;
     case WM_NOTIFY:
         return OnNotify(reinterpret_cast<NMHDR*>(lParam));
+    case WM_MOUSEMOVE:
+        // A drag waits while a command runs; the next move or release carries it on.
+        if (IsCommandBusy()) return 1;
+        if (!DragMouseMove(wParam, ScreenPoint(window, lParam))) break;
+        return 0;
+    case WM_LBUTTONUP:
+        if (IsCommandBusy()) return 1;
+        if (!DragButtonUp(ScreenPoint(window, lParam))) break;
+        return 0;
     case WM_KEYUP:
         if (wParam != VK_DELETE) break;
         RunCommand(command::kDelete);

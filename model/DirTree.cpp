@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "explorer/ExplorerState.h"
+#include "explorer/FileListDrag.h"
 #include "explorer/ListTexts.h"
 #include "explorer/RenameCommand.h"
 #include "model/TreePaths.h"
@@ -147,6 +148,12 @@ LRESULT CDirTree::HandleTreeMessage(HWND window, UINT message, WPARAM wParam, LP
         const LRESULT item = CallWindowProcW(originalProc_, window, message, wParam, lParam);
         if (item) marks_[reinterpret_cast<HTREEITEM>(item)] = 0;
         return item;
+    }
+    case WM_DROPFILES: {
+        const auto drop = reinterpret_cast<HDROP>(wParam);
+        DropShellFiles(window, drop);
+        DragFinish(drop);
+        return 0;
     }
     case TVM_DELETEITEM:
     case WM_DESTROY:
@@ -510,6 +517,9 @@ LRESULT CDirTree::OnNotify(NMHDR* header) {
         // The label follows the folder on disk once the watcher reports the rename.
         return FALSE;
     }
+    case TVN_BEGINDRAGW:
+        StartTreeDrag(reinterpret_cast<const NMTREEVIEWW*>(header));
+        break;
     default:
         break;
     }
@@ -551,6 +561,16 @@ void CDirTree::BeginTreeDrag() {
     dragging_ = true;
     if (dragCursor_) SetCursor(dragCursor_);
     if (g_explorer.mainWindow) SetCapture(g_explorer.mainWindow);
+}
+
+void CDirTree::TakeDropHighlight() {
+    if (hwnd_) dropTarget_ = reinterpret_cast<HTREEITEM>(SendMessageW(hwnd_, TVM_GETNEXTITEM, TVGN_DROPHILITE, 0));
+}
+
+void CDirTree::ForgetDropTarget() {
+    if (hwnd_) SendMessageW(hwnd_, TVM_SELECTITEM, TVGN_DROPHILITE, 0);
+    hover_ = nullptr;
+    dropTarget_ = nullptr;
 }
 
 void CDirTree::EndTreeDrag() {

@@ -118,8 +118,16 @@ public:
     void BeginTreeDrag();
     void EndTreeDrag();
     bool dragging() const { return dragging_; }
+    void ClearDragging() { dragging_ = false; }
     HTREEITEM dropTargetItem() const { return dropTarget_; }
+    // The item the control shows drop-highlighted becomes the drop target.
+    void TakeDropHighlight();
+    // Removes the drop highlight and forgets the drop target, so that a
+    // release away from the tree cannot land in a folder no longer shown as
+    // the target.
+    void ForgetDropTarget();
     void SetTreeRect(const RECT& rect) { treeRect_ = rect; }
+    const RECT& treeRect() const { return treeRect_; }
 
     // Runs `work` on the UI thread inside one message to the tree and returns
     // once it is done; false when the tree does not exist. No lock may be

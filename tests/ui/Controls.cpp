@@ -161,6 +161,38 @@ std::vector<std::wstring> TreeItemPaths(const Process& process, HWND tree)
     return paths;
 }
 
+bool SelectListItem(const Process& process, HWND list, int index)
+{
+    RemoteBlock block(process.id(), sizeof(LVITEMW));
+    if (!list || !block.ok())
+        return false;
+    auto setState = [&](int item, UINT state) {
+        LVITEMW change = {};
+        change.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        change.state = state;
+        DWORD_PTR done = 0;
+        return block.Write(0, &change, sizeof change) &&
+               Send(list, LVM_SETITEMSTATE, static_cast<WPARAM>(item),
+                    reinterpret_cast<LPARAM>(block.at(0)), &done) &&
+               done;
+    };
+    if (!setState(-1, 0))
+        return false;
+    return index == -1 || setState(index, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+bool EditListLabel(HWND list, int index, const std::wstring& text)
+{
+    DWORD_PTR edit = 0;
+    if (!Send(list, LVM_EDITLABELW, static_cast<WPARAM>(index), 0, &edit) || !edit)
+        return false;
+    const HWND editor = reinterpret_cast<HWND>(edit);
+    DWORD_PTR done = 0;
+    return SendMessageTimeoutW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                               SMTO_ABORTIFHUNG, kSendTimeoutMs, &done) &&
+           Send(editor, WM_KEYDOWN, VK_RETURN, 0, &done);
+}
+
 bool ClickAt(HWND window, int x, int y)
 {
     const LPARAM point = MAKELPARAM(x, y);

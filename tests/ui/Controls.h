@@ -22,6 +22,12 @@ std::vector<std::wstring> ListItemTexts(const Process& process, HWND list, int c
 // depth first; only items the tree holds (not yet expanded ones are absent).
 std::vector<std::wstring> TreeItemPaths(const Process& process, HWND tree);
 
+// Makes item `index` the only selected item of a list view, focused, as a
+// click on it does; -1 clears the selection.
+bool SelectListItem(const Process& process, HWND list, int index);
+// Edits the label of item `index` as a person does: starts the in-place
+// editor, types `text` and presses Enter.
+bool EditListLabel(HWND list, int index, const std::wstring& text);
 // A left click at client point (x, y) of `window`, posted as the mouse
 // messages a person's click produces.
 bool ClickAt(HWND window, int x, int y);

@@ -58,8 +58,10 @@ HWND UiTest::Await(const Process& process, const std::wstring& title, const wcha
     return window;
 }
 
-void UiTest::CompleteSetup(HWND setup, const std::wstring& password)
+void UiTest::CompleteSetup(HWND setup, const std::wstring& password, bool scrambleNames)
 {
+    if (scrambleNames)
+        SendMessageW(GetDlgItem(setup, IDC_SETUP_SCRAMBLE), BM_SETCHECK, BST_CHECKED, 0);
     ASSERT_TRUE(SetControlText(setup, IDC_SETUP_PASSWORD, password));
     ASSERT_TRUE(SetControlText(setup, IDC_SETUP_CONFIRM, password));
     ASSERT_TRUE(SetControlText(setup, IDC_SETUP_ANSWER, L"Rumpelstiltskin"));
@@ -67,7 +69,7 @@ void UiTest::CompleteSetup(HWND setup, const std::wstring& password)
     ASSERT_TRUE(Click(setup, IDOK));
 }
 
-void UiTest::CreateVault(wchar_t letter, const std::wstring& password)
+void UiTest::CreateVault(wchar_t letter, const std::wstring& password, bool scrambleNames)
 {
     if (!Exists(OnDrive(letter, L"Vaultkeep.exe"))) {
         ASSERT_NO_FATAL_FAILURE(Install(letter));
@@ -75,7 +77,7 @@ void UiTest::CreateVault(wchar_t letter, const std::wstring& password)
     Process program = Launch(letter);
     HWND setup = Await(program, kSetupTitle);
     ASSERT_TRUE(setup);
-    ASSERT_NO_FATAL_FAILURE(CompleteSetup(setup, password));
+    ASSERT_NO_FATAL_FAILURE(CompleteSetup(setup, password, scrambleNames));
     HWND login = Await(program, kLoginTitle);
     ASSERT_TRUE(login);
     ASSERT_TRUE(Click(login, IDCANCEL));

@@ -34,9 +34,9 @@ protected:
                const wchar_t* className = L"#32770");
 
     // Fills the setup dialog with valid entries and confirms it.
-    void CompleteSetup(HWND setup, const std::wstring& password);
+    void CompleteSetup(HWND setup, const std::wstring& password, bool scrambleNames = false);
     // A first-run setup on the drive, left at the login dialog.
-    void CreateVault(wchar_t letter, const std::wstring& password);
+    void CreateVault(wchar_t letter, const std::wstring& password, bool scrambleNames = false);
     // Logs in through the login dialog and returns the main window.
     HWND LogIn(const Process& process, wchar_t letter, const std::wstring& password);
 };

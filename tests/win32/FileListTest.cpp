@@ -20,9 +20,9 @@
 #include "platform/win32/Wide.h"
 #include "tests/core/JobFixture.h"
 
-// Stands in for the command dispatcher: remembers the codes it was given.
+// Listens in place of the command dispatcher: remembers the codes it was given.
 std::vector<int> g_commands;
-void RunCommand(int code) { g_commands.push_back(code); }
+void RecordCommand(int code) { g_commands.push_back(code); }
 
 namespace {
 
@@ -168,6 +168,7 @@ protected:
         if (!g_fileList.hwnd()) {
             ASSERT_TRUE(g_fileList.Create(SharedHost()));
         }
+        g_fileList.SetCommandHandler(&RecordCommand);
         MoveWindow(g_fileList.hwnd(), 0, 0, 740, 380, TRUE);
         g_explorer.currentFolder = drive.path();
         g_commands.clear();
