@@ -68,7 +68,7 @@ void WatchShellOpen(WatchRecord* raw) {
     ComApartment com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     const platform::Path directory = PrepareWatcherThread();
     const uint32_t before = FileChecksum(record->copy.copy);
-    ShellLaunch launch = ShellOpenFile(record->copy.copy, directory);
+    ShellLaunch launch = ShellOpenFile(record->copy.copy, directory, kReportFailureOurselves);
     if (!launch.started) {
         ReportShellError(launch.error);
         RemoveTempCopy(record->copy);

@@ -72,10 +72,11 @@ OpenAsRunDll FindChooser(const LibraryHandle& shell) {
 
 }  // namespace
 
-ShellLaunch ShellOpenFile(const platform::Path& path, const platform::Path& directory) {
+ShellLaunch ShellOpenFile(const platform::Path& path, const platform::Path& directory, ShellFailureUi failureUi) {
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;
     info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_DDEWAIT | SEE_MASK_DOENVSUBST;
+    if (failureUi == kReportFailureOurselves) info.fMask |= SEE_MASK_FLAG_NO_UI;
     info.lpVerb = L"open";
     info.lpFile = platform::W(path);
     info.lpDirectory = directory.empty() ? nullptr : platform::W(directory);

@@ -17,9 +17,14 @@ struct ShellLaunch {
     KernelHandle process;
 };
 
+enum ShellFailureUi { kShellReportsFailure, kReportFailureOurselves };
+
 // Runs the "open" verb on `path`, shown normally, with `directory` as the
-// working directory, waiting for the shell's start-up conversation.
-ShellLaunch ShellOpenFile(const platform::Path& path, const platform::Path& directory);
+// working directory, waiting for the shell's start-up conversation. With
+// kReportFailureOurselves the shell shows no message of its own: a message
+// box of the shell's can also clear the system's reason before it is read.
+ShellLaunch ShellOpenFile(const platform::Path& path, const platform::Path& directory,
+                          ShellFailureUi failureUi = kShellReportsFailure);
 
 // The program's current directory; empty when it does not fit 280 units.
 platform::Path CurrentDirectoryPath();
