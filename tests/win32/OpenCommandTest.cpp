@@ -27,6 +27,7 @@
 #include "platform/Faults.h"
 #include "platform/Text.h"
 #include "platform/win32/Wide.h"
+#include "vault/VaultKey.h"
 #include "tests/core/JobFixture.h"
 
 namespace {
@@ -595,5 +596,145 @@ INSTANTIATE_TEST_SUITE_P(
         ChooserCase{"the chooser is left without a choice", &ChooserLeftWithoutChoice, false, nullptr},
         ChooserCase{"no chooser, a program picked", nullptr, true, "dear edited as Letter.txt"},
         ChooserCase{"no chooser, the dialog cancelled", nullptr, false, nullptr}));
+
+// ------------------------------------------- copies that must not be lost --
+
+TEST_F(OpenCommandTest, ACopyThatCannotBeEncryptedBackIsKeptAndOfferedAtTheNextStart) {
+    const platform::Path container = MakeContainer(u"Draft.vkhold", "draft", U(kScrambledName));
+    const FileState before = StateOf(container);
+    Select({container});
+    RunCommand(command::kOpen);
+    ASSERT_EQ(RunningWatchers(), 1);
+    // The drive fills up while the application has the copy.
+    platform::faults::FailWritesFrom(1);
+    SetEvent(go_);
+    ASSERT_TRUE(WatchersEnded());
+    platform::faults::Reset();
+
+    EXPECT_TRUE(StateOf(container) == before) << "a failed encryption changed the container";
+    ASSERT_EQ(Records().size(), 1u);
+    ASSERT_FALSE(prompt.shown().empty());
+    const ShownMessage& kept = prompt.shown().back();
+    const std::vector<TempCopy> left = FindLeftTempCopies(KeyIdOf(g_vaultKey), drive.path());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(ReadAll(left[0].copy), "draft edited as Draft.vkhold") << "the user's changes are lost";
+    EXPECT_EQ(Printable(kept.text),
+              Printable(u"The changes to " + container + u" could not be encrypted back into it.  The decrypted "
+                        u"copy is kept in " + left[0].copy + u", and Vaultkeep offers it again the next time it "
+                        u"starts."));
+    EXPECT_EQ(Printable(kept.caption), "Vaultkeep Error");
+
+    // The next start, after the login.
+    prompt.Clear();
+    prompt.Answer(platform::kIdYes);
+    OfferLeftCopies();
+    ASSERT_EQ(prompt.shown().size(), 1u);
+    EXPECT_EQ(Printable(prompt.shown()[0].text),
+              Printable(u"A decrypted copy of " + container + u" was left in the temporary folder when Vaultkeep "
+                        u"last ended:\n\n" + left[0].copy + u"\n\nIt may hold changes that are not in the encrypted "
+                        u"file.  Do you want to encrypt the copy back into " + container +
+                        u"?  Choose No to remove the copy."));
+    EXPECT_EQ(Printable(prompt.shown()[0].caption), "Vaultkeep");
+    EXPECT_EQ(prompt.shown()[0].style, platform::kMbYesNo | platform::kMbIconQuestion);
+    EXPECT_EQ(Decipher(container), "draft edited as Draft.vkhold");
+    EXPECT_EQ(StoredNameOf(container), "Draft.vkhold");
+    EXPECT_TRUE(NothingLeftInTheWorkFolder());
+}
+
+struct LeftCopyCase {
+    const char* name;
+    int answer;
+    bool copyExists;
+    bool otherVault;
+    const char* containerAfter;
+    bool asked;
+    bool leftAlone;  // record and copy still there afterwards
+};
+
+std::ostream& operator<<(std::ostream& out, const LeftCopyCase& c) { return out << c.name; }
+
+class LeftCopy : public OpenCommandTest, public ::testing::WithParamInterface<LeftCopyCase> {};
+
+// A crash between the decryption and the application's end leaves a copy
+// and its record; the next start of the same vault deals with it.
+TEST_P(LeftCopy, IsEncryptedBackOrRemovedAsTheUserAnswers) {
+    const LeftCopyCase& c = GetParam();
+    const platform::Path container = MakeContainer(u"Plan.txt", "old plan", U(kScrambledName));
+    TempCopy copy;
+    ASSERT_EQ(PrepareTempCopy(container, u"Plan.txt", &copy), PrepareResult::kReady);
+    if (c.copyExists) WriteAll(copy.copy, "new plan");
+    if (c.otherVault) {
+        // The same temporary folder serves every drive used on this computer.
+        g_vaultKey.fileKey[0] ^= 0xFF;
+    }
+    prompt.Answer(c.answer);
+    OfferLeftCopies();
+    if (c.otherVault) g_vaultKey.fileKey[0] ^= 0xFF;
+
+    EXPECT_EQ(prompt.shown().size(), c.asked ? 1u : 0u);
+    EXPECT_EQ(Decipher(container), c.containerAfter);
+    EXPECT_EQ(platform::FileExists(copy.record), c.leftAlone);
+    EXPECT_EQ(platform::FileExists(copy.copy), c.leftAlone && c.copyExists);
+    if (!c.leftAlone) {
+        EXPECT_TRUE(NothingLeftInTheWorkFolder());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, LeftCopy,
+    ::testing::Values(LeftCopyCase{"Yes", platform::kIdYes, true, false, "new plan", true, false},
+                      LeftCopyCase{"No", platform::kIdNo, true, false, "old plan", true, false},
+                      // A decryption that never finished: nothing of the user's to ask about.
+                      LeftCopyCase{"no copy", platform::kIdYes, false, false, "old plan", false, false},
+                      LeftCopyCase{"another vault's copy", platform::kIdYes, true, true, "old plan", false, true}));
+
+TEST(WipeFile, OverwritesTheBytesBeforeTheFileIsDeleted) {
+    TempDir folder;
+    const platform::Path copy = folder / u"copy.txt";
+    const platform::Path otherName = folder / u"same data.txt";
+    WriteAll(copy, "secret plain text");
+    SetFileAttributesW(platform::W(copy), FILE_ATTRIBUTE_READONLY);
+    // A second name for the same data shows what is left on the disk once the copy is deleted.
+    ASSERT_NE(CreateHardLinkW(platform::W(otherName), platform::W(copy), nullptr), 0);
+
+    EXPECT_TRUE(WipeFile(copy));
+    EXPECT_FALSE(platform::FileExists(copy));
+    EXPECT_EQ(ReadAll(otherName), std::string(17, '\0'));
+}
+
+TEST_F(OpenCommandTest, ACopyStillHeldByAnApplicationKeepsItsRecord) {
+    const platform::Path container = MakeContainer(u"Busy.txt", "busy");
+    TempCopy copy;
+    ASSERT_EQ(PrepareTempCopy(container, u"Busy.txt", &copy), PrepareResult::kReady);
+    WriteAll(copy.copy, "busy");
+    HANDLE held = CreateFileW(platform::W(copy.copy), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(RemoveTempCopy(copy));
+    EXPECT_EQ(ReadAll(copy.copy).size(), 0u) << "read while held";
+    CloseHandle(held);
+    EXPECT_EQ(ReadAll(copy.copy), "busy");
+    EXPECT_TRUE(platform::FileExists(copy.record)) << "the copy could not be found again";
+
+    EXPECT_TRUE(RemoveTempCopy(copy));
+    EXPECT_TRUE(NothingLeftInTheWorkFolder());
+}
+
+TEST_F(OpenCommandTest, AStoredNameThatIsNoFileNameIsRefused) {
+    const platform::Path container = MakeContainer(u"x.txt", "content");
+    ASSERT_TRUE(RewriteStoredName(container, u"..\\..\\escape.txt"));
+    const FileState before = StateOf(container);
+    Select({container});
+    RunCommand(command::kOpen);
+
+    ASSERT_EQ(prompt.shown().size(), 1u);
+    EXPECT_EQ(Printable(prompt.shown()[0].text),
+              Printable(u"The encrypted file " + container + u" can not be opened: the file name stored in it "
+                        u"(..\\..\\escape.txt) can not be used for a file."));
+    EXPECT_EQ(Printable(prompt.shown()[0].caption), "Vaultkeep Error");
+    EXPECT_TRUE(StateOf(container) == before);
+    EXPECT_EQ(RunningWatchers(), 0);
+    EXPECT_TRUE(NothingLeftInTheWorkFolder());
+}
 
 }  // namespace
