@@ -426,7 +426,7 @@ TEST_P(MenuCommands, ReachTheirCommand) {
 INSTANTIATE_TEST_SUITE_P(Menu, MenuCommands,
                          ::testing::Values(MenuCase{IDM_FILE_ENCRYPT, "Encrypt is not available yet."},
                                            MenuCase{IDM_FILE_DECRYPT, "Decrypt is not available yet."},
-                                           MenuCase{IDM_FILE_OPEN, "Open is not available yet."},
+                                           MenuCase{IDM_FILE_OPEN, "You must select a file in the right window in order to run or open it."},
                                            MenuCase{IDM_FILE_CREATE_FOLDER, "Create Folder is not available yet."},
                                            MenuCase{IDM_FILE_RENAME, "Rename is not available yet."},
                                            MenuCase{IDM_FILE_DELETE, "Delete is not available yet."}));
