@@ -548,6 +548,21 @@ TEST_F(OpenCommandTest, OpenWithActsOnlyOnASingleRow) {
     EXPECT_TRUE(NothingLeftInTheWorkFolder());
 }
 
+TEST_F(OpenCommandTest, OpenWithHandsAPlainFileToTheChooserAndDoesNotWait) {
+    ReplaceApplicationChooser(&ChooserStartingTheEditor);
+    const platform::Path plain = drive / u"plain.txt";
+    WriteAll(plain, "plain");
+    Select({plain});
+    RunCommand(command::kOpenWith);
+
+    ASSERT_EQ(g_chooserCalls.size(), 1u);
+    EXPECT_EQ(Printable(g_chooserCalls[0].path), Printable(plain));
+    EXPECT_EQ(g_chooserCalls[0].show, 5);
+    EXPECT_EQ(RunningWatchers(), 0);
+    EXPECT_TRUE(PumpUntil([&] { return ReadAll(plain) == "plain edited as plain.txt"; }));
+    EXPECT_TRUE(NothingLeftInTheWorkFolder());
+}
+
 struct ChooserCase {
     const char* name;
     OpenAsRunDll chooser;  // null: the system has none, the open-file dialog stands in
