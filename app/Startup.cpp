@@ -8,6 +8,7 @@
 #include "app/FileTypeRegistration.h"
 #include "app/SingleInstance.h"
 #include "engine/JobJournal.h"
+#include "engine/LeftCopies.h"
 #include "engine/ProgressDialog.h"
 #include "explorer/MainWindow.h"
 #include "platform/Clock.h"
@@ -125,6 +126,8 @@ int RunStartup(HINSTANCE instance, int showCommand) {
     InstallProgressDialogs();
     RegisterMainClass(instance);
     if (!CreateMainWindow(instance, showCommand)) return 0;
+    // Only now are the keys there to encrypt a copy a crash left behind.
+    OfferLeftCopies();
     HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
     SetTimer(static_cast<HWND>(platform::MainWindow()), kTimerIdleClose, kIdleTimerMs, nullptr);
     return MessageLoop(accelerators);

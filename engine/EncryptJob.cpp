@@ -205,6 +205,7 @@ bool CEncryptJob::EncryptItem(EncryptWorkItem& item) {
         return false;
     }
     platform::SetAttributes(item.destination, item.attributes);
+    item.done = true;
     if (item.removeSource && !SamePath(item.source, item.destination)) DeleteFileReporting(item.source);
     progress_.Update([](ProgressSnapshot& p) { p.fraction = 1.0; });
     SetStatus(u"Finished");
@@ -276,6 +277,7 @@ bool CEncryptJob::EncryptThroughWorkFile(EncryptWorkItem& item, platform::File& 
     platform::RemoveFile(workFile);
     RemoveJobJournal(workFile);
     platform::SetAttributes(item.destination, item.attributes);
+    item.done = true;
     progress_.Update([](ProgressSnapshot& p) { p.fraction = 1.0; });
     SetStatus(u"Finished");
     return true;

@@ -14,6 +14,8 @@ struct EncryptWorkItem {
     // Taken from the source by the job.
     uint32_t attributes = 0;
     platform::FileTimes times;
+    // Set by the job once the container is complete in its place.
+    bool done = false;
 };
 
 struct DecryptWorkItem {

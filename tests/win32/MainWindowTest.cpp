@@ -425,7 +425,8 @@ TEST_P(MenuCommands, ReachTheirCommand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Menu, MenuCommands,
-                         ::testing::Values(MenuCase{IDM_FILE_OPEN, "Open is not available yet."},
+                         ::testing::Values(MenuCase{IDM_FILE_OPEN,
+                                                    "You must select a file in the right window in order to run or open it."},
                                            MenuCase{IDM_FILE_DELETE,
                                                     "You may not delete the root directory on the drive."}));
 
