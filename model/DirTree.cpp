@@ -322,6 +322,10 @@ void CDirTree::ScanFolder(const platform::Path& folderPath, HTREEITEM parentItem
     FindHandle find(pattern, &entry);
     if (!find.ok()) return;
     do {
+        // The entry already says whether it is a folder: asking the file
+        // system again for each of a drive's files made a rescan ten times
+        // slower than enumerating the drive.
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
         const std::u16string name = FromWide(entry.cFileName);
         if (IsSkippedDirectoryEntry(name)) continue;
         AddFolderEntry(folderPath, name, parentItem, queue);
