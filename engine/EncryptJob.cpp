@@ -9,6 +9,7 @@
 #include "engine/DeleteFileReporting.h"
 #include "engine/JobJournal.h"
 #include "engine/JobView.h"
+#include "engine/WipeFile.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
 #include "vault/CrtRand.h"
@@ -216,6 +217,20 @@ bool CEncryptJob::EncryptItem(EncryptWorkItem& item) {
 // container is completed in the temporary folder first; only then is the
 // plain file removed to make room, and if the container still cannot be
 // placed the plain file is written back from it.
+namespace {
+
+// An opened container's decrypted copy lives in the work folder: its bytes
+// must not stay behind on the computer's disk when it makes room.
+bool RemovePlainSource(const platform::Path& source) {
+    const platform::Path folder = WorkFolder();
+    const bool isCopy = source.size() > folder.size() &&
+                        platform::UpperCase(source.substr(0, folder.size())) == platform::UpperCase(folder);
+    if (isCopy && WipeFile(source)) return true;
+    return DeleteFileReporting(source);
+}
+
+}  // namespace
+
 bool CEncryptJob::EncryptThroughWorkFile(EncryptWorkItem& item, platform::File& source, uint32_t plainSize) {
     progress_.Update([](ProgressSnapshot& p) { p.ramIndicator = u"No"; });
     SetStatus(u"Encrypting");
@@ -253,7 +268,7 @@ bool CEncryptJob::EncryptThroughWorkFile(EncryptWorkItem& item, platform::File& 
         SetStatus(u"Disk space error");
         return false;
     }
-    if (!DeleteFileReporting(item.source)) {
+    if (!RemovePlainSource(item.source)) {
         platform::RemoveFile(workFile);
         RemoveJobJournal(workFile);
         return false;

@@ -123,6 +123,28 @@ TEST_F(JobRecoveryTest, WhatCannotGoBackIsKeptAndNamedAtEveryStart) {
 }
 
 #ifndef _WIN32
+TEST_F(JobRecoveryTest, AnOpenedCopyThatMakesRoomIsOverwrittenBeforeItGoes) {
+    // A decrypted copy in the work folder, encrypted back through the work
+    // file because the drive is too full for both. The fixed free-space figure
+    // never grows, so the container cannot be placed and the copy is written
+    // back: the bytes of the copy that made room must not be on the disk.
+    const platform::Path copy = WorkFolder() + u"report.txt";
+    const platform::Path container = drive / u"report.vxx";
+    const std::string edited = RandomBytes(20000, 9);
+    WriteAll(copy, edited);
+    const std::string witness = platform::ToUtf8(temp / u"witness");
+    ASSERT_EQ(link(platform::ToUtf8(copy).c_str(), witness.c_str()), 0);
+    platform::faults::SetFreeBytes(12000);
+    CEncryptJob job;
+    job.AddWorkItem(MakeEncryptWorkItem(true, copy, container, u"report.txt"));
+    job.Run();
+    platform::faults::Reset();
+    EXPECT_TRUE(ReadAll(copy) == edited) << "the copy is written back whole";
+    EXPECT_TRUE(ReadAll(platform::FromUtf8(witness)) == std::string(edited.size(), '\0'))
+        << "the removed copy's bytes stayed on the disk";
+    EXPECT_TRUE(NoStrays(drive.path()));
+}
+
 // The killed process of the test below: encrypts or decrypts through the work
 // file and ends abruptly at the write operation it is told.
 constexpr char kChildVariable[] = "VAULTKEEP_KILLED_JOB";
