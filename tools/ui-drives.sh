@@ -24,5 +24,9 @@ make_drive r r floppy 1234ABCD
 make_drive q q floppy 5678DCBA
 make_drive f f hd ""
 
+# Opening a plain-text file from the window needs the usual association,
+# which a fresh prefix may lack.
+wine reg add 'HKCR\.txt' /ve /t REG_SZ /d txtfile /f >/dev/null 2>&1 </dev/null
+
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true

@@ -1,6 +1,7 @@
 // The window's side of the command-line interop scenario run by
 // interop.sh: it sets up the drive through Vaultkeep.exe's own dialogs, and
-// at the end reads the window's file list over what the command lines wrote.
+// at the end reads the window's file list over what the command lines wrote
+// and opens a container the native command line wrote in its application.
 // Each test is one step; the script runs them in order with other programs
 // working on the drive in between, so no step cleans up after itself but
 // the last.
@@ -19,6 +20,34 @@ namespace {
 
 const wchar_t kPassword[] = L"secret12";
 constexpr int kListId = 32771;
+// The toolbar's Open button: the fifth, 65 pixels apart from x = 5.
+constexpr int kOpenX = 5 + 65 * 4 + 25;
+constexpr int kButtonY = 23;
+
+struct TitleSearch {
+    std::wstring prefix;
+    HWND found;
+};
+
+BOOL CALLBACK MatchTitle(HWND window, LPARAM param)
+{
+    auto* search = reinterpret_cast<TitleSearch*>(param);
+    if (!IsWindowVisible(window))
+        return TRUE;
+    const std::wstring title = Text(window);
+    if (title.compare(0, search->prefix.size(), search->prefix) != 0)
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+// A visible top-level window of any process whose title begins with `prefix`.
+HWND FindWindowTitled(const std::wstring& prefix)
+{
+    TitleSearch search{prefix, nullptr};
+    EnumWindows(MatchTitle, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
 
 class CommandLineInterop : public UiTest {
 protected:
@@ -68,8 +97,27 @@ TEST_F(CommandLineInterop, WindowListsWhatTheCommandLinesWrote)
         EXPECT_EQ(row.second, encrypted[at - names.begin()]) << Narrow(row.first) << "; the list shows" << shown;
     }
 
-    ASSERT_TRUE(PostCommand(main, IDM_FILE_EXIT));
-    EXPECT_EQ(0u, program.WaitForExit());
+    // Open the container the native command line wrote: its application
+    // shows the plain text, and once it is closed the copy is gone.
+    const int row = static_cast<int>(std::find(names.begin(), names.end(), L"from-linux.txt") - names.begin());
+    ASSERT_TRUE(SelectListItem(program, list, row));
+    ASSERT_TRUE(ClickAt(FindDescendant(main, L"USBTOOLBAR"), kOpenX, kButtonY));
+    HWND editor = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (editor = FindWindowTitled(L"from-linux.txt")) != nullptr; }, 30000))
+        << "no application shows from-linux.txt; " << DescribeWindows(program);
+    HWND text = FindDescendant(editor, L"Edit");
+    ASSERT_TRUE(text) << "the application has no text";
+    EXPECT_TRUE(WaitUntil([&] { return Text(text).find(L"written by the native command line") == 0; }))
+        << "the application shows " << Narrow(Text(text));
+    PostMessageW(editor, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitForGone(editor));
+
+    DWORD code = STILL_ACTIVE;
+    for (int attempt = 0; attempt < 3 && code == STILL_ACTIVE; ++attempt) {
+        ASSERT_TRUE(PostCommand(main, IDM_FILE_EXIT));
+        code = program.WaitForExit(5000);
+    }
+    EXPECT_EQ(0u, code);
     UiTest::TearDown();
 }
 
