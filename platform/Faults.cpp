@@ -12,7 +12,15 @@ std::atomic<long> g_writes{0};
 std::atomic<long long> g_freeBytes{-1};
 std::atomic<bool> g_denyMappings{false};
 std::atomic<long> g_exitAt{-1};
+std::atomic<long> g_actionAt{-1};
+std::function<void()> g_action;  // set before the job starts, run by its one worker
 }  // namespace
+
+void AtWrite(long n, std::function<void()> action) {
+    g_writes = 0;
+    g_action = std::move(action);
+    g_actionAt = n;
+}
 
 // The exit code of a process ended by ExitAtWrite.
 constexpr int kKilledExitCode = 77;
@@ -45,6 +53,8 @@ void Reset() {
     g_freeBytes = -1;
     g_denyMappings = false;
     g_exitAt = -1;
+    g_actionAt = -1;
+    g_action = nullptr;
 }
 
 long WriteCount() { return g_writes; }
@@ -52,6 +62,10 @@ long WriteCount() { return g_writes; }
 bool AllowWrite() {
     const long index = ++g_writes;
     if (index == g_exitAt) std::_Exit(kKilledExitCode);
+    if (index == g_actionAt && g_action) {
+        g_actionAt = -1;
+        g_action();
+    }
     const long from = g_failFrom;
     if (from < 0 || index < from) return true;
     return g_failOnce && index > from;

@@ -2,6 +2,7 @@
 // a chosen amount of free space, as a full or failing drive would.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 namespace faults {
@@ -14,6 +15,9 @@ void FailOnlyWrite(long n);
 // The process ends at once, without any clean-up, when it reaches the n-th
 // write operation from now, as if it had been killed just before it.
 void ExitAtWrite(long n);
+// Runs `action` once, just before the n-th write operation from now: a test
+// makes the drive vanish there. The write then goes ahead against what is left.
+void AtWrite(long n, std::function<void()> action);
 // Reports `bytes` free on every volume; negative turns the override off.
 void SetFreeBytes(long long bytes);
 // Makes every file mapping fail, as when the address space is exhausted.

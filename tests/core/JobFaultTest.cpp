@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/Text.h"
+#include "engine/JobJournal.h"
 #include "tests/core/JobFixture.h"
 
 namespace {
@@ -248,5 +249,71 @@ TEST_F(JobFaultTest, RealFullDriveRoundTrip) {
     EXPECT_TRUE(NoStrays(root));
     platform::RemoveFile(root + u"photo copy.raw");
 }
+
+}  // namespace
+
+namespace {
+
+#ifndef _WIN32
+// The drive pulled out in the middle of a job (its folder moved away, as an
+// unmounted stick), then plugged in again: whatever the job did meanwhile,
+// the file's data is on the drive once it is back, or kept and named.
+class DriveVanishesTest : public JobFixture {};
+
+TEST_F(DriveVanishesTest, AtEveryWriteOfEitherJobNothingIsLost) {
+    const platform::Path plain = drive / u"letter.doc";
+    const platform::Path decrypted = drive / u"letter plain.doc";
+    const std::string original = RandomBytes(20000, 13);
+    std::string here = platform::ToUtf8(drive.path());
+    while (!here.empty() && here.back() == '/') here.pop_back();
+    const std::string gone = here + ".unplugged";
+    const struct {
+        const char* what;
+        bool encrypting;
+        long long freeBytes;
+    } cases[] = {{"encryption", true, -1},
+                 {"encryption through the work file", true, 12000},
+                 {"decryption", false, -1},
+                 {"decryption off a full drive", false, 15000}};
+    WriteAll(plain, original);
+    ASSERT_EQ(EncryptInPlace(plain), 0);
+    const std::string sealed = ReadAll(plain);
+    long faults = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (long k = 1; k < 100; ++k) {
+            SCOPED_TRACE(::testing::Message() << "unplugged at write " << k);
+            platform::RemoveFile(decrypted);
+            WriteAll(plain, c.encrypting ? original : sealed);
+            bool unplugged = false;
+            platform::faults::SetFreeBytes(c.freeBytes);
+            platform::faults::AtWrite(k, [&] { unplugged = std::rename(here.c_str(), gone.c_str()) == 0; });
+            if (c.encrypting) {
+                EncryptInPlace(plain);
+            } else {
+                CDecryptJob job;
+                job.AddWorkItem(MakeDecryptWorkItem(true, plain, decrypted));
+                job.Run();
+            }
+            platform::faults::Reset();
+            if (unplugged) ASSERT_EQ(std::rename(gone.c_str(), here.c_str()), 0);
+            RecoverInterruptedJobs(drive.path());
+            if (c.encrypting) {
+                EXPECT_TRUE(DataSurvives(plain, plain, original));
+            } else if (platform::FileExists(decrypted) && ReadAll(decrypted) == original) {
+                SUCCEED();
+            } else {
+                EXPECT_FALSE(platform::FileExists(decrypted)) << "a plain file appears only complete";
+                EXPECT_TRUE(DataSurvives(drive / u"none", plain, original));
+            }
+            for (const std::u16string& name : ListNames(WorkFolder())) platform::RemoveFile(WorkFolder() + name);
+            prompt.Clear();
+            if (!unplugged) break;
+            ++faults;
+        }
+    }
+    std::printf("drive unplugged at %ld different writes, nothing lost\n", faults);
+}
+#endif
 
 }  // namespace
