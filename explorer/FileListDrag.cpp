@@ -64,14 +64,6 @@ const FileListItem* FolderRecord(int index) {
     return record && record->entry.isFolder ? record : nullptr;
 }
 
-// The same rule as SyncCurrentFolder, kept here so that the list's own
-// window procedure does not bring the whole main window along with it.
-void TakeCurrentFolderFromTree() {
-    const platform::Path itemPath = g_dirTree.SelectedPath();
-    platform::Path folder;
-    if (!itemPath.empty() && CurrentFolderFor(itemPath, &folder)) g_explorer.currentFolder = folder;
-}
-
 void CancelDrag() {
     g_dirTree.EndTreeDrag();
     EndListDrag();
@@ -247,12 +239,12 @@ bool DragMouseMove(WPARAM keys, POINT screenPoint) {
 bool DragButtonUp(POINT screenPoint) {
     if (!g_fileList.dragging && !g_dirTree.dragging()) return false;
     DropDraggedItems(screenPoint);
-    if (g_explorer.mainWindow) SetTimer(g_explorer.mainWindow, kTimerRepaint, kRepaintAfterDropMs, nullptr);
+    StartMainTimer(kTimerRepaint, kRepaintAfterDropMs);
     return true;
 }
 
 void DropShellFiles(HWND window, HDROP drop) {
-    TakeCurrentFolderFromTree();
+    SyncCurrentFolder();
     POINT point{};
     DragQueryPoint(drop, &point);
     std::u16string target;

@@ -5,6 +5,7 @@
 #include "explorer/FileListIcons.h"
 #include "explorer/MessagePump.h"
 #include "platform/Text.h"
+#include "platform/win32/FindHandle.h"
 #include "platform/win32/Wide.h"
 #include "vault/VaultConfig.h"
 
@@ -53,21 +54,7 @@ std::u16string LastComponent(const platform::Path& path) {
     return cut == platform::Path::npos ? path : path.substr(cut + 1);
 }
 
-class FindHandle {
-public:
-    FindHandle(const std::u16string& pattern, WIN32_FIND_DATAW* found)
-        : handle_(FindFirstFileW(platform::W(pattern), found)) {}
-    ~FindHandle() {
-        if (ok()) FindClose(handle_);
-    }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
-    bool Next(WIN32_FIND_DATAW* found) { return FindNextFileW(handle_, found) != 0; }
-
-private:
-    HANDLE handle_;
-};
+using platform::FindHandle;
 
 class RedrawOff {
 public:

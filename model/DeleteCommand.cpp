@@ -16,6 +16,7 @@
 #include "model/DirTree.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
+#include "platform/win32/FindHandle.h"
 #include "platform/win32/Wide.h"
 
 namespace {
@@ -26,22 +27,7 @@ constexpr size_t kStoredNameUnits = 260;
 constexpr UINT kRefreshAfterDeleteMs = 500;
 constexpr char16_t kConfirmCaption[] = u"Delete Confirmation";
 
-// Owns a directory enumeration.
-class FindHandle {
-public:
-    FindHandle(const platform::Path& pattern, WIN32_FIND_DATAW* data)
-        : handle_(FindFirstFileW(platform::W(pattern), data)) {}
-    ~FindHandle() {
-        if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
-    }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
-    bool Next(WIN32_FIND_DATAW* data) { return FindNextFileW(handle_, data) != FALSE; }
-
-private:
-    HANDLE handle_;
-};
+using platform::FindHandle;
 
 bool Exists(const platform::Path& path) { return GetFileAttributesW(platform::W(path)) != INVALID_FILE_ATTRIBUTES; }
 

@@ -9,6 +9,7 @@
 #include "explorer/ListTexts.h"
 #include "explorer/RenameCommand.h"
 #include "model/TreePaths.h"
+#include "platform/win32/FindHandle.h"
 #include "platform/win32/Wide.h"
 #include "res/resource.h"
 
@@ -28,22 +29,7 @@ constexpr size_t kLookupLineUnits = 1024;
 enum ImageSlot { kPadlockImage, kFolderImage, kFolderOpenImage, kFolderLockedImage, kDriveImage };
 constexpr int kIconIds[5] = {IDI_PADLOCK, IDI_FOLDER, IDI_FOLDER_OPEN, IDI_FOLDER_LOCKED, IDI_VAULT_DRIVE};
 
-// Owns a directory enumeration.
-class FindHandle {
-public:
-    FindHandle(const platform::Path& pattern, WIN32_FIND_DATAW* data)
-        : handle_(FindFirstFileW(platform::W(pattern), data)) {}
-    ~FindHandle() {
-        if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
-    }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
-    bool Next(WIN32_FIND_DATAW* data) { return FindNextFileW(handle_, data) != FALSE; }
-
-private:
-    HANDLE handle_;
-};
+using platform::FindHandle;
 
 HINSTANCE ResourceInstance() { return g_explorer.instance ? g_explorer.instance : GetModuleHandleW(nullptr); }
 

@@ -3,26 +3,12 @@
 #include <windows.h>
 
 #include "model/TreePaths.h"
+#include "platform/win32/FindHandle.h"
 #include "platform/win32/Wide.h"
 
 namespace {
 
-// Owns a directory enumeration.
-class FindHandle {
-public:
-    FindHandle(const platform::Path& pattern, WIN32_FIND_DATAW* data)
-        : handle_(FindFirstFileW(platform::W(pattern), data)) {}
-    ~FindHandle() {
-        if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
-    }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
-    bool Next(WIN32_FIND_DATAW* data) { return FindNextFileW(handle_, data) != FALSE; }
-
-private:
-    HANDLE handle_;
-};
+using platform::FindHandle;
 
 }  // namespace
 

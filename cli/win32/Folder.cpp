@@ -2,25 +2,12 @@
 
 #include <windows.h>
 
+#include "platform/win32/FindHandle.h"
 #include "platform/win32/Wide.h"
 
 namespace {
 
-class FindHandle {
-public:
-    FindHandle(const platform::Path& pattern, WIN32_FIND_DATAW* found)
-        : handle_(FindFirstFileW(platform::W(pattern), found)) {}
-    ~FindHandle() {
-        if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
-    }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
-    bool Next(WIN32_FIND_DATAW* found) { return FindNextFileW(handle_, found) != 0; }
-
-private:
-    HANDLE handle_;
-};
+using platform::FindHandle;
 
 }  // namespace
 
