@@ -188,18 +188,8 @@ int RunDecrypt(CommandContext& context) {
     if (opened != kExitOk) return opened;
 
     std::vector<platform::Path> paths;
-    for (const std::string& argument : context.args.paths) {
-        const platform::Path path = ResolvePath(argument);
-        if (!IsOnDrive(drive.root, path)) {
-            ReportError(Shown(path) + " is not on the drive " + Shown(drive.root));
-            return kExitUsage;
-        }
-        if (platform::GetAttributes(path) == platform::kInvalidAttributes) {
-            ReportError("no such file or folder: " + Shown(path));
-            return kExitUsage;
-        }
-        paths.push_back(path);
-    }
+    const int resolved = ResolveDrivePaths(context.args, drive.root, &paths);
+    if (resolved != kExitOk) return resolved;
     const platform::Path target = context.args.to ? ResolvePath(*context.args.to) : platform::Path();
 
     CDecryptJob job;

@@ -111,21 +111,13 @@ int RunEncrypt(CommandContext& context) {
     if (opened != kExitOk) return opened;
 
     std::vector<platform::Path> paths;
-    for (const std::string& argument : context.args.paths) {
-        const platform::Path path = ResolvePath(argument);
-        if (!IsOnDrive(drive.root, path)) {
-            ReportError(Shown(path) + " is not on the drive " + Shown(drive.root));
-            return kExitUsage;
-        }
-        if (platform::GetAttributes(path) == platform::kInvalidAttributes) {
-            ReportError("no such file or folder: " + Shown(path));
-            return kExitUsage;
-        }
+    const int resolved = ResolveDrivePaths(context.args, drive.root, &paths);
+    if (resolved != kExitOk) return resolved;
+    for (const platform::Path& path : paths) {
         if (!IsFolder(path) && IsHiddenListName(FileNameOf(path))) {
             ReportError(Shown(path) + " belongs to the program and is never encrypted");
             return kExitUsage;
         }
-        paths.push_back(path);
     }
 
     int failures = 0;

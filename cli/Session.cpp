@@ -123,3 +123,19 @@ size_t WindowsPathLength(const platform::Path& root, const platform::Path& path)
     const size_t below = path.size() > root.size() ? path.size() - root.size() : 0;
     return 3 + below;
 }
+
+int ResolveDrivePaths(const Arguments& args, const platform::Path& root, std::vector<platform::Path>* paths) {
+    for (const std::string& argument : args.paths) {
+        const platform::Path path = ResolvePath(argument);
+        if (!IsOnDrive(root, path)) {
+            ReportError(Shown(path) + " is not on the drive " + Shown(root));
+            return kExitUsage;
+        }
+        if (platform::GetAttributes(path) == platform::kInvalidAttributes) {
+            ReportError("no such file or folder: " + Shown(path));
+            return kExitUsage;
+        }
+        paths->push_back(path);
+    }
+    return kExitOk;
+}

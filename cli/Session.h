@@ -3,6 +3,7 @@
 // start-up and the login dialog do for the window.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "cli/Arguments.h"
 #include "cli/DriveFacts.h"
@@ -30,3 +31,6 @@ bool IsOnDrive(const platform::Path& root, const platform::Path& path);
 // units, then the part below the root. Length rules are measured on this.
 size_t WindowsPathLength(const platform::Path& root, const platform::Path& path);
 std::string Shown(const platform::Path& path);
+// The command's path arguments as full paths, each on the drive and existing;
+// otherwise the error is reported and the exit code returned.
+int ResolveDrivePaths(const Arguments& args, const platform::Path& root, std::vector<platform::Path>* paths);
