@@ -11,7 +11,9 @@
 #include "platform/Text.h"
 #include "tests/core/JobFixture.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -144,20 +146,70 @@ TEST_F(JobRecoveryTest, AnOpenedCopyThatMakesRoomIsOverwrittenBeforeItGoes) {
         << "the removed copy's bytes stayed on the disk";
     EXPECT_TRUE(NoStrays(drive.path()));
 }
+#endif
 
 // The killed process of the test below: encrypts or decrypts through the work
 // file and ends abruptly at the write operation it is told.
 constexpr char kChildVariable[] = "VAULTKEEP_KILLED_JOB";
+constexpr int kKilledExitCode = 77;
+
+// The child's job, from its environment (MinGW's getenv can miss what Wine passes).
+std::string ChildJob() {
+#ifdef _WIN32
+    char value[4096] = {};
+    const DWORD length = GetEnvironmentVariableA(kChildVariable, value, sizeof value);
+    return length > 0 && length < sizeof value ? std::string(value, length) : std::string();
+#else
+    const char* value = std::getenv(kChildVariable);
+    return value ? value : "";
+#endif
+}
+
+// Runs this test program as the child with `job`; its exit code, or -1.
+int RunChild(const std::string& job) {
+#ifdef _WIN32
+    char self[MAX_PATH] = {};
+    if (!GetModuleFileNameA(nullptr, self, MAX_PATH)) return -1;
+    std::string command = std::string("\"") + self + "\" --gtest_filter=KilledJobChild.* --gtest_brief=1";
+    SetEnvironmentVariableA(kChildVariable, job.c_str());
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    const BOOL started =
+        CreateProcessA(self, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+    SetEnvironmentVariableA(kChildVariable, nullptr);
+    if (!started) return -1;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(code);
+#else
+    char self[4096] = {};
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv(kChildVariable, job.c_str(), 1);
+        execl(self, self, "--gtest_filter=KilledJobChild.*", "--gtest_brief=1", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
 
 TEST(KilledJobChild, RunsOnlyWhenStartedByTheTest) {
-    const char* job = std::getenv(kChildVariable);
-    if (!job) GTEST_SKIP() << "started by KilledJobTest only";
+    const std::string job = ChildJob();
+    if (job.empty()) GTEST_SKIP() << "started by KilledJobTest only";
     char mode[16] = {};
     char drive[1024] = {};
     char temp[1024] = {};
     long exitAt = 0;
     char key[65] = {};
-    ASSERT_EQ(std::sscanf(job, "%15[^|]|%1023[^|]|%1023[^|]|%ld|%64s", mode, drive, temp, &exitAt, key), 5);
+    ASSERT_EQ(std::sscanf(job.c_str(), "%15[^|]|%1023[^|]|%1023[^|]|%ld|%64s", mode, drive, temp, &exitAt, key), 5);
     for (int i = 0; i < 32; ++i) {
         unsigned byte = 0;
         std::sscanf(key + 2 * i, "%2x", &byte);
@@ -173,11 +225,11 @@ TEST(KilledJobChild, RunsOnlyWhenStartedByTheTest) {
     platform::faults::ExitAtWrite(exitAt);
     if (encrypting) {
         CEncryptJob job;
-        job.AddWorkItem(MakeEncryptWorkItem(true, folder + u"/letter.doc", folder + u"/letter.doc", u"letter.doc"));
+        job.AddWorkItem(MakeEncryptWorkItem(true, folder + u"letter.doc", folder + u"letter.doc", u"letter.doc"));
         job.Run();
     } else {
         CDecryptJob job;
-        job.AddWorkItem(MakeDecryptWorkItem(true, folder + u"/letter.doc", folder + u"/letter plain.doc"));
+        job.AddWorkItem(MakeDecryptWorkItem(true, folder + u"letter.doc", folder + u"letter plain.doc"));
         job.Run();
     }
 }
@@ -194,18 +246,7 @@ protected:
         }
         const std::string job = std::string(mode) + "|" + platform::ToUtf8(drive.path()) + "|" +
                                 platform::ToUtf8(temp.path()) + "|" + std::to_string(k) + "|" + key;
-        char self[4096] = {};
-        const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-        if (length <= 0) return false;
-        const pid_t child = fork();
-        if (child == 0) {
-            setenv(kChildVariable, job.c_str(), 1);
-            execl(self, self, "--gtest_filter=KilledJobChild.*", "--gtest_brief=1", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 77;
+        return RunChild(job) == kKilledExitCode;
     }
 };
 
@@ -240,6 +281,5 @@ TEST_F(KilledJobTest, AKillAtAnyWriteLosesNothingOnceTheNextStartHasRun) {
         EXPECT_GT(k, 3) << "the kills reached into the job";
     }
 }
-#endif
 
 }  // namespace
