@@ -88,7 +88,9 @@ bool WaitForGone(HWND window, DWORD timeoutMs)
 
 std::string DescribeWindows(const Process& process)
 {
-    std::string text = process.Running() ? "process running; windows:" : "process ended; windows:";
+    std::string text = process.Running()
+                           ? "process running; windows:"
+                           : "process ended with code " + std::to_string(process.WaitForExit(0)) + "; windows:";
     for (HWND window : TopWindowsOf(process.id())) {
         text += " [" + Narrow(ClassOf(window)) + " \"" + Narrow(Text(window)) + "\"" +
                 (IsWindowVisible(window) ? "" : " hidden") + "]";
