@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "platform/FileSystem.h"
+
 namespace platform {
 namespace faults {
 namespace {
@@ -61,7 +63,7 @@ long WriteCount() { return g_writes; }
 
 bool AllowWrite() {
     const long index = ++g_writes;
-    if (index == g_exitAt) std::_Exit(kKilledExitCode);
+    if (index == g_exitAt) EndProcessAbruptly(kKilledExitCode);
     if (index == g_actionAt && g_action) {
         g_actionAt = -1;
         g_action();

@@ -136,4 +136,8 @@ bool IsDiskFull(uint32_t code);
 // little-endian, then the eight bytes of Data4.
 bool NewGuid(uint8_t out[16]);
 
+// Ends the process at once with `code`: no clean-up, no library shutdown, as
+// a kill does (the fault seam's killed job).
+[[noreturn]] void EndProcessAbruptly(int code);
+
 }  // namespace platform

@@ -63,6 +63,8 @@ Path DriveRootOf(const Path& path) {
     return slash == Path::npos ? Path(u"./") : path.substr(0, slash + 1);
 }
 
+void EndProcessAbruptly(int code) { _exit(code); }
+
 bool NewGuid(uint8_t out[16]) {
     const int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;

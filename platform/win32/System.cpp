@@ -68,6 +68,12 @@ Path DriveRootOf(const Path& path) {
     return Path();
 }
 
+void EndProcessAbruptly(int code) {
+    // ExitProcess from a worker thread can wait on the loader lock forever.
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+    for (;;) Sleep(INFINITE);
+}
+
 bool NewGuid(uint8_t out[16]) {
     GUID guid;
     if (CoCreateGuid(&guid) != S_OK) return false;
