@@ -21,24 +21,10 @@
 #include "cli/BootSector.h"
 #include "cli/MountTable.h"
 #include "cli/WineFigures.h"
+#include "cli/posix/Descriptor.h"
 #include "platform/Text.h"
 
 namespace {
-
-// Closes the descriptor it was given.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 class DirectoryStream {
 public:

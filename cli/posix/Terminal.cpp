@@ -9,25 +9,13 @@
 #include <atomic>
 #include <cerrno>
 
+#include "cli/posix/Descriptor.h"
+
 namespace {
 
 std::atomic<bool> g_interrupted{false};
 
 void OnInterrupt(int) { g_interrupted = true; }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // Puts the terminal's echo back however the reading ends.
 class EchoOff {
