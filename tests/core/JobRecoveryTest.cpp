@@ -206,6 +206,8 @@ int RunChild(const std::string& job) {
 TEST(KilledJobChild, RunsOnlyWhenStartedByTheTest) {
     const std::string job = ChildJob();
     if (job.empty()) GTEST_SKIP() << "started by KilledJobTest only";
+    // The job's messages must not wait for a click nobody gives.
+    ScriptedPrompt prompt;
     char mode[16] = {};
     char drive[1024] = {};
     char temp[1024] = {};
@@ -238,8 +240,8 @@ TEST(KilledJobChild, RunsOnlyWhenStartedByTheTest) {
 
 class KilledJobTest : public JobFixture {
 protected:
-    // Runs the child killed at write `k`; true when it ended by the kill.
-    bool RunKilledAt(const char* mode, long k) {
+    // Runs the child killed at write `k`; its exit code (77 when it ended by the kill).
+    int RunKilledAt(const char* mode, long k) {
         std::string key;
         char hex[3];
         for (uint8_t byte : g_vaultKey.fileKey) {
@@ -248,7 +250,7 @@ protected:
         }
         const std::string job = std::string(mode) + "|" + platform::ToUtf8(drive.path()) + "|" +
                                 platform::ToUtf8(temp.path()) + "|" + std::to_string(k) + "|" + key;
-        return RunChild(job) == kKilledExitCode;
+        return RunChild(job);
     }
 };
 
@@ -266,7 +268,9 @@ TEST_F(KilledJobTest, AKillAtAnyWriteLosesNothingOnceTheNextStartHasRun) {
             SCOPED_TRACE(::testing::Message() << "killed at write " << k);
             platform::RemoveFile(decrypted);
             WriteAll(plain, std::string(mode) == "encrypt" ? original : sealed);
-            const bool killed = RunKilledAt(mode, k);
+            const int code = RunKilledAt(mode, k);
+            EXPECT_TRUE(code == 0 || code == kKilledExitCode) << "the child ended with code " << code;
+            const bool killed = code == kKilledExitCode;
             RecoverInterruptedJobs(drive.path());
             if (std::string(mode) == "encrypt") {
                 EXPECT_TRUE(DataSurvives(plain, plain, original));
