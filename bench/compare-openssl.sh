@@ -13,7 +13,7 @@ if [ "${1:-}" = "--windows" ]; then
   cmake --build build/win32 --target job_driver >/dev/null
   source tools/wine-env.sh
   vk_wine_prefix
-  wineserver -p
+  wineserver -p 2>/dev/null || true  # already running is fine
   trap 'wineserver -k 2>/dev/null || true' EXIT
 fi
 

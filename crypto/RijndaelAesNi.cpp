@@ -11,7 +11,14 @@
 
 namespace {
 constexpr int kRounds = 14;
-constexpr int kLanes = 4;  // blocks in flight: decryption of CBC blocks is independent
+// Blocks in flight: CBC decryption of each block is independent, and the
+// AES unit accepts a new round every cycle or two while one round takes
+// several. The 32-bit build has eight vector registers, so it keeps fewer.
+#if defined(__x86_64__)
+constexpr int kLanes = 8;
+#else
+constexpr int kLanes = 6;
+#endif
 
 struct Keys {
     __m128i k[kRounds + 1];
@@ -50,7 +57,11 @@ VK_AES_TARGET void AesNiEncryptCbc(const uint8_t* keys, uint8_t* chain, const ui
     LoadKeys(keys, &k);
     __m128i c = Load(chain);
     for (size_t i = 0; i < blocks; ++i) {
-        c = Encrypt(k, _mm_xor_si128(c, Load(in + 16 * i)));
+        // The first round key is mixed into the plaintext before the chain
+        // value arrives, which takes one step off the serial path.
+        __m128i b = _mm_xor_si128(c, _mm_xor_si128(Load(in + 16 * i), k.k[0]));
+        for (int r = 1; r < kRounds; ++r) b = _mm_aesenc_si128(b, k.k[r]);
+        c = _mm_aesenclast_si128(b, k.k[kRounds]);
         Store(out + 16 * i, c);
     }
     Store(chain, c);
@@ -63,26 +74,26 @@ VK_AES_TARGET void AesNiDecryptCbc(const uint8_t* keys, uint8_t* chain, const ui
     __m128i c = Load(chain);
     size_t i = 0;
     for (; i + kLanes <= blocks; i += kLanes) {
-        // All inputs are read before any output is written, so in == out works.
-        const __m128i i0 = Load(in + 16 * i), i1 = Load(in + 16 * i + 16);
-        const __m128i i2 = Load(in + 16 * i + 32), i3 = Load(in + 16 * i + 48);
-        __m128i b0 = _mm_xor_si128(i0, k.k[0]), b1 = _mm_xor_si128(i1, k.k[0]);
-        __m128i b2 = _mm_xor_si128(i2, k.k[0]), b3 = _mm_xor_si128(i3, k.k[0]);
+        const uint8_t* src = in + 16 * i;
+        uint8_t* dst = out + 16 * i;
+        __m128i b[kLanes];
+#pragma GCC unroll 8
+        for (int l = 0; l < kLanes; ++l) b[l] = _mm_xor_si128(Load(src + 16 * l), k.k[0]);
+#pragma GCC unroll 14
         for (int r = 1; r < kRounds; ++r) {
-            b0 = _mm_aesdec_si128(b0, k.k[r]);
-            b1 = _mm_aesdec_si128(b1, k.k[r]);
-            b2 = _mm_aesdec_si128(b2, k.k[r]);
-            b3 = _mm_aesdec_si128(b3, k.k[r]);
+            const __m128i key = k.k[r];
+#pragma GCC unroll 8
+            for (int l = 0; l < kLanes; ++l) b[l] = _mm_aesdec_si128(b[l], key);
         }
-        b0 = _mm_aesdeclast_si128(b0, k.k[kRounds]);
-        b1 = _mm_aesdeclast_si128(b1, k.k[kRounds]);
-        b2 = _mm_aesdeclast_si128(b2, k.k[kRounds]);
-        b3 = _mm_aesdeclast_si128(b3, k.k[kRounds]);
-        Store(out + 16 * i, _mm_xor_si128(b0, c));
-        Store(out + 16 * i + 16, _mm_xor_si128(b1, i0));
-        Store(out + 16 * i + 32, _mm_xor_si128(b2, i1));
-        Store(out + 16 * i + 48, _mm_xor_si128(b3, i2));
-        c = i3;
+        const __m128i next = Load(src + 16 * (kLanes - 1));
+        // Written from the last block back, each output reads the ciphertext
+        // block before it just ahead of overwriting, so in == out works
+        // without holding every input in a register.
+#pragma GCC unroll 8
+        for (int l = kLanes - 1; l > 0; --l)
+            Store(dst + 16 * l, _mm_xor_si128(_mm_aesdeclast_si128(b[l], k.k[kRounds]), Load(src + 16 * (l - 1))));
+        Store(dst, _mm_xor_si128(_mm_aesdeclast_si128(b[0], k.k[kRounds]), c));
+        c = next;
     }
     for (; i < blocks; ++i) {
         const __m128i block = Load(in + 16 * i);

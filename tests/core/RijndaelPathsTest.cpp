@@ -77,7 +77,8 @@ TEST(RijndaelPathsTest, SingleBlocksAndInPlaceDecryption) {
     }
     EXPECT_EQ(0, memcmp(viaHardware, viaTables, 16));
 
-    // The pipelined CBC decryption reads a group of blocks before writing any.
+    // The pipelined CBC decryption writes a group of blocks back to front, each
+    // output after the ciphertext it needs was read: in place must still work.
     const std::vector<uint8_t> plain = Random(gen, 16 * 37);
     std::vector<uint8_t> sealed(plain.size());
     CRijndael enc;
