@@ -209,8 +209,11 @@ void CDecryptJob::PutContainerBack(const platform::Path& workFile, const platfor
     }
     platform::RemoveFile(staging);
     const platform::Path kept = KeptCopyPath(u".vxx");
-    const platform::Path where = platform::ReplaceAtomically(workFile, kept) ? kept : workFile;
-    RemoveJobJournal(workFile);
+    const bool moved = platform::ReplaceAtomically(workFile, kept);
+    const platform::Path where = moved ? kept : workFile;
+    // Unmoved, the work file keeps its note, so that the next start finds it
+    // before a later job can write over it.
+    if (moved) RemoveJobJournal(workFile);
     platform::ShowMessage(platform::MainWindow(),
                           platform::FormatText(u"The encrypted file %s could not be put back on the drive.  It is "
                                                u"kept in %s.",

@@ -313,8 +313,11 @@ bool CEncryptJob::RestorePlainFile(const EncryptWorkItem& item, const platform::
     }
     // The work file is now the only copy: keep it under a name no later job reuses.
     const platform::Path kept = KeptCopyPath(u".vxx");
-    const platform::Path where = platform::ReplaceAtomically(workFile, kept) ? kept : workFile;
-    RemoveJobJournal(workFile);
+    const bool moved = platform::ReplaceAtomically(workFile, kept);
+    const platform::Path where = moved ? kept : workFile;
+    // Unmoved, the work file keeps its note, so that the next start finds it
+    // before a later job can write over it.
+    if (moved) RemoveJobJournal(workFile);
     platform::ShowMessage(platform::MainWindow(),
                           platform::FormatText(u"The file %s could not be encrypted on the drive and could not be put "
                                                u"back there.  Its encrypted copy is kept in %s.",

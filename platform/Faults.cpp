@@ -16,6 +16,7 @@ std::atomic<bool> g_denyMappings{false};
 std::atomic<long> g_exitAt{-1};
 std::atomic<long> g_actionAt{-1};
 std::function<void()> g_action;  // set before the job starts, run by its one worker
+std::u16string g_goneFolder;     // likewise
 }  // namespace
 
 void AtWrite(long n, std::function<void()> action) {
@@ -44,6 +45,8 @@ void FailOnlyWrite(long n) {
     g_failFrom = n;
 }
 
+void FailWritesUnder(const std::u16string& folder) { g_goneFolder = folder; }
+
 void SetFreeBytes(long long bytes) { g_freeBytes = bytes; }
 void DenyMappings(bool deny) { g_denyMappings = deny; }
 bool MappingsDenied() { return g_denyMappings; }
@@ -57,17 +60,19 @@ void Reset() {
     g_exitAt = -1;
     g_actionAt = -1;
     g_action = nullptr;
+    g_goneFolder.clear();
 }
 
 long WriteCount() { return g_writes; }
 
-bool AllowWrite() {
+bool AllowWrite(const std::u16string& path) {
     const long index = ++g_writes;
     if (index == g_exitAt) EndProcessAbruptly(kKilledExitCode);
     if (index == g_actionAt && g_action) {
         g_actionAt = -1;
         g_action();
     }
+    if (!g_goneFolder.empty() && path.compare(0, g_goneFolder.size(), g_goneFolder) == 0) return false;
     const long from = g_failFrom;
     if (from < 0 || index < from) return true;
     return g_failOnce && index > from;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace platform {
 namespace faults {
@@ -18,6 +19,9 @@ void ExitAtWrite(long n);
 // Runs `action` once, just before the n-th write operation from now: a test
 // makes the drive vanish there. The write then goes ahead against what is left.
 void AtWrite(long n, std::function<void()> action);
+// From now on every write to a file under `folder` fails, and other files
+// are written as before: the drive is gone, the computer's disk is not.
+void FailWritesUnder(const std::u16string& folder);
 // Reports `bytes` free on every volume; negative turns the override off.
 void SetFreeBytes(long long bytes);
 // Makes every file mapping fail, as when the address space is exhausted.
@@ -27,8 +31,9 @@ void Reset();
 // How many write operations have run since the last Reset.
 long WriteCount();
 
-// For the backends: false when this write operation must fail.
-bool AllowWrite();
+// For the backends: false when this write operation, on the file at `path`,
+// must fail.
+bool AllowWrite(const std::u16string& path);
 bool FreeBytesOverride(uint64_t* bytes);
 
 }  // namespace faults

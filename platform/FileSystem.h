@@ -73,6 +73,7 @@ public:
 private:
     static constexpr intptr_t kNoHandle = -1;
     intptr_t handle_ = kNoHandle;
+    Path path_;  // for the fault seam, which fails writes by place
 };
 
 // A read-only view of a whole open file. An empty file cannot be mapped.

@@ -81,7 +81,7 @@ bool RemoveFile(const Path& path) {
 }
 
 bool ReplaceAtomically(const Path& from, const Path& to) {
-    if (!faults::AllowWrite()) {
+    if (!faults::AllowWrite(to)) {
         SetLastError(kErrorDiskFull);
         return false;
     }
@@ -113,6 +113,7 @@ bool File::OpenRead(const Path& path) {
         return false;
     }
     handle_ = fd;
+    path_ = path;
     return true;
 }
 
@@ -127,6 +128,7 @@ bool File::Create(const Path& path, uint32_t attributes) {
     handle_ = fd;
     const uint32_t bits = attributes & kStoredBits;
     setxattr(native.c_str(), kDosAttrName, &bits, sizeof bits, 0);
+    path_ = path;
     return true;
 }
 
@@ -138,6 +140,7 @@ bool File::OpenReadWrite(const Path& path) {
         return false;
     }
     handle_ = fd;
+    path_ = path;
     return true;
 }
 
@@ -213,7 +216,7 @@ bool File::Read(void* buffer, size_t length, size_t* got) {
 }
 
 bool File::Write(const void* data, size_t length) {
-    if (!faults::AllowWrite()) {
+    if (!faults::AllowWrite(path_)) {
         SetLastError(kErrorDiskFull);
         return false;
     }
@@ -232,7 +235,7 @@ bool File::Write(const void* data, size_t length) {
 }
 
 bool File::Flush() {
-    if (!faults::AllowWrite()) {
+    if (!faults::AllowWrite(path_)) {
         SetLastError(kErrorDiskFull);
         return false;
     }

@@ -31,7 +31,7 @@ bool FileExists(const Path& path) {
 bool RemoveFile(const Path& path) { return DeleteFileW(W(path)) != 0; }
 
 bool ReplaceAtomically(const Path& from, const Path& to) {
-    if (!faults::AllowWrite()) {
+    if (!faults::AllowWrite(to)) {
         ::SetLastError(ERROR_DISK_FULL);
         return false;
     }
@@ -48,6 +48,7 @@ bool File::OpenRead(const Path& path) {
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     handle_ = reinterpret_cast<intptr_t>(h);
+    path_ = path;
     return true;
 }
 
@@ -57,6 +58,7 @@ bool File::Create(const Path& path, uint32_t attributes) {
                            attributes ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     handle_ = reinterpret_cast<intptr_t>(h);
+    path_ = path;
     return true;
 }
 
@@ -66,6 +68,7 @@ bool File::OpenReadWrite(const Path& path) {
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     handle_ = reinterpret_cast<intptr_t>(h);
+    path_ = path;
     return true;
 }
 
@@ -120,7 +123,7 @@ bool File::Read(void* buffer, size_t length, size_t* got) {
 }
 
 bool File::Write(const void* data, size_t length) {
-    if (!faults::AllowWrite()) {
+    if (!faults::AllowWrite(path_)) {
         ::SetLastError(ERROR_DISK_FULL);
         return false;
     }
@@ -140,7 +143,7 @@ bool File::Write(const void* data, size_t length) {
 }
 
 bool File::Flush() {
-    if (!faults::AllowWrite()) {
+    if (!faults::AllowWrite(path_)) {
         ::SetLastError(ERROR_DISK_FULL);
         return false;
     }

@@ -10,6 +10,12 @@
 #include "engine/JobJournal.h"
 #include "tests/core/JobFixture.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/win32/Wide.h"
+#endif
+
 namespace {
 
 class JobFaultTest : public JobFixture {
@@ -254,27 +260,41 @@ TEST_F(JobFaultTest, RealFullDriveRoundTrip) {
 
 namespace {
 
-#ifndef _WIN32
-// The drive pulled out in the middle of a job (its folder moved away, as an
-// unmounted stick), then plugged in again: whatever the job did meanwhile,
-// the file's data is on the drive once it is back, or kept and named.
-class DriveVanishesTest : public JobFixture {};
+// The drive pulled out in the middle of a job, then plugged in again: its
+// folder is moved away, so that no new file on it can be opened, and every
+// write from then on fails, as on a device that is gone. Whatever the job did
+// meanwhile, the file's data is on the drive once it is back, or kept and
+// named. Wine moves a folder with files open in it, as POSIX does; Windows
+// itself refuses, and there the test says it cannot pull the drive.
+class DriveVanishesTest : public JobFixture {
+protected:
+    static bool MoveFolder(const platform::Path& from, const platform::Path& to) {
+#ifdef _WIN32
+        return MoveFileW(platform::W(from), platform::W(to)) != 0;
+#else
+        return std::rename(platform::ToUtf8(from).c_str(), platform::ToUtf8(to).c_str()) == 0;
+#endif
+    }
+};
 
 TEST_F(DriveVanishesTest, AtEveryWriteOfEitherJobNothingIsLost) {
     const platform::Path plain = drive / u"letter.doc";
     const platform::Path decrypted = drive / u"letter plain.doc";
     const std::string original = RandomBytes(20000, 13);
-    std::string here = platform::ToUtf8(drive.path());
-    while (!here.empty() && here.back() == '/') here.pop_back();
-    const std::string gone = here + ".unplugged";
+    platform::Path here = drive.path();
+    while (!here.empty() && (here.back() == u'/' || here.back() == u'\\')) here.pop_back();
+    const platform::Path gone = here + u".unplugged";
     const struct {
         const char* what;
         bool encrypting;
         long long freeBytes;
-    } cases[] = {{"encryption", true, -1},
-                 {"encryption through the work file", true, 12000},
-                 {"decryption", false, -1},
-                 {"decryption off a full drive", false, 15000}};
+        bool hostDiskFull;
+    } cases[] = {{"encryption", true, -1, false},
+                 {"encryption through the work file", true, 12000, false},
+                 {"encryption through the work file, computer's disk full", true, 12000, true},
+                 {"decryption", false, -1, false},
+                 {"decryption off a full drive", false, 15000, false},
+                 {"decryption off a full drive, computer's disk full", false, 15000, true}};
     WriteAll(plain, original);
     ASSERT_EQ(EncryptInPlace(plain), 0);
     const std::string sealed = ReadAll(plain);
@@ -285,9 +305,16 @@ TEST_F(DriveVanishesTest, AtEveryWriteOfEitherJobNothingIsLost) {
             SCOPED_TRACE(::testing::Message() << "unplugged at write " << k);
             platform::RemoveFile(decrypted);
             WriteAll(plain, c.encrypting ? original : sealed);
-            bool unplugged = false;
+            bool reached = false, unplugged = false;
             platform::faults::SetFreeBytes(c.freeBytes);
-            platform::faults::AtWrite(k, [&] { unplugged = std::rename(here.c_str(), gone.c_str()) == 0; });
+            platform::faults::AtWrite(k, [&] {
+                reached = true;
+                unplugged = MoveFolder(here, gone);
+                platform::faults::FailWritesUnder(here);
+                // The computer's own disk full as well: what is left in the
+                // temporary folder must still be found by the next start.
+                if (c.hostDiskFull) platform::faults::FailWritesFrom(1);
+            });
             if (c.encrypting) {
                 EncryptInPlace(plain);
             } else {
@@ -296,7 +323,10 @@ TEST_F(DriveVanishesTest, AtEveryWriteOfEitherJobNothingIsLost) {
                 job.Run();
             }
             platform::faults::Reset();
-            if (unplugged) ASSERT_EQ(std::rename(gone.c_str(), here.c_str()), 0);
+            if (reached) {
+                ASSERT_TRUE(unplugged) << "the drive's folder could not be moved away";
+                ASSERT_TRUE(MoveFolder(gone, here));
+            }
             RecoverInterruptedJobs(drive.path());
             if (c.encrypting) {
                 EXPECT_TRUE(DataSurvives(plain, plain, original));
@@ -308,12 +338,11 @@ TEST_F(DriveVanishesTest, AtEveryWriteOfEitherJobNothingIsLost) {
             }
             for (const std::u16string& name : ListNames(WorkFolder())) platform::RemoveFile(WorkFolder() + name);
             prompt.Clear();
-            if (!unplugged) break;
+            if (!reached) break;
             ++faults;
         }
     }
     std::printf("drive unplugged at %ld different writes, nothing lost\n", faults);
 }
-#endif
 
 }  // namespace
