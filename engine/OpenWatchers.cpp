@@ -45,11 +45,15 @@ void FinishWatch(const TempCopy& copy, uint32_t before) {
     RemoveTempCopy(copy);
 }
 
-// What both watchers do before handing out the copy.
-platform::Path PrepareWatcherThread() {
+// What both watchers do before handing out the copy; returns the folder the
+// application is started in.
+platform::Path PrepareWatcherThread(const TempCopy& copy) {
     // The tree belongs to the UI thread: the current folder is taken there.
     g_dirTree.RunOnUiThread([] { SyncCurrentFolder(); });
-    return CurrentDirectoryPath();
+    // The copy's own folder, not the program's (the drive's root): an
+    // application still open after the program has ended would otherwise
+    // keep the drive from being ejected.
+    return FolderOf(copy.copy);
 }
 
 }  // namespace
@@ -66,7 +70,7 @@ bool EncryptCopyBack(const TempCopy& copy) {
 void WatchShellOpen(WatchRecord* raw) {
     std::unique_ptr<WatchRecord> record(raw);
     ComApartment com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-    const platform::Path directory = PrepareWatcherThread();
+    const platform::Path directory = PrepareWatcherThread(record->copy);
     const uint32_t before = FileChecksum(record->copy.copy);
     ShellLaunch launch = ShellOpenFile(record->copy.copy, directory, kReportFailureOurselves);
     if (!launch.started) {
@@ -81,7 +85,7 @@ void WatchShellOpen(WatchRecord* raw) {
 void WatchOpenWith(WatchRecord* raw) {
     std::unique_ptr<WatchRecord> record(raw);
     ComApartment com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-    const platform::Path directory = PrepareWatcherThread();
+    const platform::Path directory = PrepareWatcherThread(record->copy);
     const uint32_t before = FileChecksum(record->copy.copy);
     KernelHandle process = OpenWithChosenApplication(record->copy.copy, directory);
     if (process) WaitForSingleObject(process.get(), INFINITE);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "platform/Prompt.h"
@@ -20,6 +21,12 @@ struct ChooserOverride {
     std::atomic<OpenAsRunDll> function{nullptr};
 };
 ChooserOverride g_chooserOverride;
+
+// Wine's shell moves the whole process into the working directory it is
+// given for the length of the call and back afterwards. Two watchers
+// launching at once would interleave those moves and leave the process in
+// one copy's folder, which could then never be removed: one launch at a time.
+std::mutex g_launchLock;
 
 // The ids of the processes this process started that are still running.
 std::vector<DWORD> ChildProcessIds() {
@@ -53,9 +60,12 @@ ShellLaunch StartChosenProgram(const platform::Path& path, const platform::Path&
     info.lpParameters = platform::W(parameters);
     info.lpDirectory = directory.empty() ? nullptr : platform::W(directory);
     info.nShow = SW_SHOWNORMAL;
-    launch.started = ShellExecuteExW(&info) != FALSE;
+    {
+        std::lock_guard<std::mutex> one(g_launchLock);
+        launch.started = ShellExecuteExW(&info) != FALSE;
+        if (!launch.started) launch.error = GetLastError();
+    }
     if (!launch.started) {
-        launch.error = GetLastError();
         ReportShellError(launch.error);
         return launch;
     }
@@ -82,9 +92,12 @@ ShellLaunch ShellOpenFile(const platform::Path& path, const platform::Path& dire
     info.lpDirectory = directory.empty() ? nullptr : platform::W(directory);
     info.nShow = SW_SHOWNORMAL;
     ShellLaunch launch;
-    launch.started = ShellExecuteExW(&info) != FALSE;
-    if (!launch.started) launch.error = GetLastError();
-    else launch.process.reset(info.hProcess);
+    {
+        std::lock_guard<std::mutex> one(g_launchLock);
+        launch.started = ShellExecuteExW(&info) != FALSE;
+        if (!launch.started) launch.error = GetLastError();
+    }
+    if (launch.started) launch.process.reset(info.hProcess);
     return launch;
 }
 

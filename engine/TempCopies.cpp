@@ -137,6 +137,23 @@ PrepareResult PrepareTempCopy(const platform::Path& container, const std::u16str
     return PrepareResult::kFailed;
 }
 
+namespace {
+
+// The folder was the application's working directory: a process that has
+// just ended may let go of it a moment later (Wine takes about 150 ms).
+bool RemoveCopyFolder(const platform::Path& folder) {
+    constexpr int kTries = 40;
+    constexpr DWORD kPauseMs = 50;
+    for (int i = 0; i < kTries; ++i) {
+        if (RemoveDirectoryW(platform::W(folder))) return true;
+        if (GetLastError() != ERROR_SHARING_VIOLATION) return false;
+        Sleep(kPauseMs);
+    }
+    return false;
+}
+
+}  // namespace
+
 bool RemoveTempCopy(const TempCopy& copy) {
     bool allGone = WipeFile(copy.copy);
     WIN32_FIND_DATAW found{};
@@ -153,7 +170,7 @@ bool RemoveTempCopy(const TempCopy& copy) {
         }
     }
     const DWORD folderAttributes = GetFileAttributesW(platform::W(copy.folder));
-    if (folderAttributes != INVALID_FILE_ATTRIBUTES && !RemoveDirectoryW(platform::W(copy.folder))) allGone = false;
+    if (folderAttributes != INVALID_FILE_ATTRIBUTES && !RemoveCopyFolder(copy.folder)) allGone = false;
     if (!allGone) return false;
     return DeleteFileW(platform::W(copy.record)) || GetLastError() == ERROR_FILE_NOT_FOUND;
 }

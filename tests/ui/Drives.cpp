@@ -75,6 +75,47 @@ bool CleanDrive(wchar_t letter)
     return RemoveTree(Root(letter));
 }
 
+namespace {
+
+bool OpenedByOthers(const std::wstring& path)
+{
+    HANDLE alone = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (alone == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    CloseHandle(alone);
+    return false;
+}
+
+void CollectHeld(const std::wstring& folder, std::vector<std::wstring>* held)
+{
+    if (OpenedByOthers(folder))
+        held->push_back(folder);
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            CollectHeld(folder + name + L"\\", held);
+        else if (OpenedByOthers(folder + name))
+            held->push_back(folder + name);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+}
+
+}  // namespace
+
+std::vector<std::wstring> HeldOnDrive(wchar_t letter)
+{
+    std::vector<std::wstring> held;
+    CollectHeld(Root(letter), &held);
+    return held;
+}
+
 bool Exists(const std::wstring& path)
 {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;

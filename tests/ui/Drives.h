@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace ui {
 
@@ -22,6 +23,10 @@ UINT DriveType(wchar_t letter);
 // Removes every file and folder from the drive except the names beginning
 // with '.', which hold the volume's serial number.
 bool CleanDrive(wchar_t letter);
+
+// The files and folders on the drive that some process still has open, found
+// by opening each with no sharing, as ejecting the drive needs them all free.
+std::vector<std::wstring> HeldOnDrive(wchar_t letter);
 
 bool Exists(const std::wstring& path);
 DWORD Attributes(const std::wstring& path);

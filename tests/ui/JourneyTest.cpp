@@ -1,6 +1,7 @@
 // The main journey of a new user, through the real window only: encrypt a
 // file from the toolbar, decrypt it back, make a folder, rename a container
-// and delete it with its confirmation.
+// and delete it with its confirmation, open one in its application and end
+// the program while the application still shows it.
 #include "tests/ui/UiTest.h"
 
 #include <commctrl.h>
@@ -21,7 +22,7 @@ constexpr int kEncryptedColumn = 1;
 // Centres of the toolbar's buttons: 50 wide, 65 apart from x = 5.
 constexpr int kButtonY = 23;
 int ButtonX(int index) { return 5 + 65 * index + 25; }
-enum ToolbarButton { kCreateFolder = 0, kEncrypt = 1, kDecrypt = 2, kDelete = 5 };
+enum ToolbarButton { kCreateFolder = 0, kEncrypt = 1, kDecrypt = 2, kOpen = 4, kDelete = 5 };
 constexpr DWORD kJobWaitMs = 30000;
 
 // The names in the drive's root folder.
@@ -53,6 +54,29 @@ std::vector<std::wstring> ScrambledNames(wchar_t letter)
     names.erase(std::remove_if(names.begin(), names.end(), [](const std::wstring& n) { return !IsScrambledName(n); }),
                 names.end());
     return names;
+}
+
+struct TitleSearch {
+    std::wstring prefix;
+    HWND found;
+};
+
+BOOL CALLBACK MatchTitle(HWND window, LPARAM param)
+{
+    auto* search = reinterpret_cast<TitleSearch*>(param);
+    if (IsWindowVisible(window) && Text(window).compare(0, search->prefix.size(), search->prefix) == 0) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A visible top-level window of any process whose title begins with `prefix`.
+HWND FindWindowTitled(const std::wstring& prefix)
+{
+    TitleSearch search{prefix, nullptr};
+    EnumWindows(MatchTitle, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 std::string Describe(const std::vector<std::wstring>& texts)
@@ -170,12 +194,29 @@ TEST_F(JourneyTest, EncryptDecryptCreateFolderRenameAndDeleteFromTheWindow)
     EXPECT_TRUE(WaitUntil([&] { return ScrambledNames(kDriveR).empty(); })) << "the container is still there";
     EXPECT_TRUE(WaitUntil([&] { return !Listed(program, L"renamed.txt"); }));
 
+    // Open a container in its application, and end the program while the
+    // application still shows it: nothing may keep the drive from being ejected.
+    ASSERT_TRUE(WriteBytes(OnDrive(kDriveR, L"notes.txt"), "notes for later"));
+    row = AwaitRow(program, L"notes.txt", L"");
+    ASSERT_NE(row, -1) << DescribeWindows(program);
+    ASSERT_NO_FATAL_FAILURE(Press(program, row, kEncrypt));
+    row = AwaitRow(program, L"notes.txt", L"Yes");
+    ASSERT_NE(row, -1) << DescribeWindows(program);
+    ASSERT_NO_FATAL_FAILURE(Press(program, row, kOpen));
+    HWND application = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (application = FindWindowTitled(L"notes.txt")) != nullptr; }, 30000))
+        << "no application shows notes.txt; " << DescribeWindows(program);
+
     DWORD code = STILL_ACTIVE;
     for (int attempt = 0; attempt < 3 && code == STILL_ACTIVE; ++attempt) {
         ASSERT_TRUE(PostCommand(main, IDM_FILE_EXIT));
         code = program.WaitForExit(5000);
     }
     EXPECT_EQ(0u, code);
+    EXPECT_TRUE(IsWindow(application)) << "the application should still be open";
+    EXPECT_EQ(Describe(HeldOnDrive(kDriveR)), "{ }") << "still open on the drive after the program ended";
+    PostMessageW(application, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitForGone(application));
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ std::vector<FileType> TestFileTypes() {
         {L".vkedit", editor + u" append \"%1\""},
         {L".vkview", editor + u" view \"%1\""},
         {L".vkhold", editor + u" hold \"%1\""},
+        {L".vkwhere", editor + u" where \"%1\""},
         // The association names a program that is not there.
         {L".vkmissing", u"\"" + ExecutableFolder() + u"no-such-editor.exe\" \"%1\""},
     };
@@ -365,6 +366,25 @@ TEST_F(OpenCommandTest, ChangedCopyIsEncryptedBackIntoTheSameContainerAndRemoved
     EXPECT_EQ(ListNames(drive.path()).size(), 2u) << "something besides the container and the configuration";
     EXPECT_TRUE(NothingLeftInTheWorkFolder());
     EXPECT_TRUE(prompt.shown().empty());
+}
+
+// An application left running after the program has ended must not keep
+// the drive busy: it is started in the copy's folder, not on the drive.
+TEST_F(OpenCommandTest, TheApplicationOfACopyWorksOutsideTheDrive) {
+    const platform::Path container = MakeContainer(u"Notes.vkwhere", "notes", U(kScrambledName));
+    Select({container});
+    RunCommand(command::kOpen);
+    ASSERT_TRUE(WatchersEnded());
+
+    const std::string bytes = Decipher(container);
+    const std::string mark = "notes edited in ";
+    ASSERT_EQ(bytes.compare(0, mark.size(), mark), 0) << bytes;
+    const std::string folder = bytes.substr(mark.size());
+    const std::string driveRoot = platform::ToUtf8(drive.path());
+    EXPECT_NE(platform::UpperCase(U(folder + "\\")).rfind(platform::UpperCase(U(driveRoot)), 0), 0u)
+        << "the application works in " << folder << ", on the drive";
+    EXPECT_EQ(platform::UpperCase(U(folder)).rfind(platform::UpperCase(WorkFolder()), 0), 0u)
+        << "the application works in " << folder;
 }
 
 TEST_F(OpenCommandTest, UnchangedCopyLeavesTheContainerUntouched) {

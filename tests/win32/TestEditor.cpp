@@ -2,6 +2,7 @@
 //   vk_test_editor append FILE   adds " edited as NAME" (NAME: the file name it was given) and saves
 //   vk_test_editor view FILE     reads the file and changes nothing
 //   vk_test_editor hold FILE     waits for the event "VaultkeepTestEditorGo", then appends
+//   vk_test_editor where FILE    adds " edited in FOLDER" (FOLDER: its working directory) and saves
 //   vk_test_editor FILE          as append (how a chosen program is started)
 #include <windows.h>
 #include <shellapi.h>
@@ -41,12 +42,22 @@ std::string NameOf(const std::wstring& path) {
     return narrow;
 }
 
-int Append(const wchar_t* path) {
+int Append(const wchar_t* path, const std::string& words) {
     bool ok = false;
     std::string bytes = ReadWhole(path, &ok);
     if (!ok) return 2;
-    bytes += " edited as " + NameOf(path);
+    bytes += words;
     return WriteWhole(path, bytes) ? 0 : 3;
+}
+
+int Append(const wchar_t* path) { return Append(path, " edited as " + NameOf(path)); }
+
+std::string WorkingDirectory() {
+    wchar_t folder[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, folder);
+    char narrow[MAX_PATH * 3] = {};
+    WideCharToMultiByte(CP_UTF8, 0, folder, -1, narrow, sizeof narrow, nullptr, nullptr);
+    return narrow;
 }
 
 }  // namespace
@@ -59,6 +70,7 @@ int main() {
     const std::wstring mode = args[1];
     const wchar_t* path = args[2];
     if (mode == L"append") return Append(path);
+    if (mode == L"where") return Append(path, " edited in " + WorkingDirectory());
     if (mode == L"view") {
         bool ok = false;
         ReadWhole(path, &ok);
