@@ -1,5 +1,6 @@
 // The shell registration of ".vxx": type name, icon of the running program,
-// empty open command; a second run leaves the same entries.
+// empty open command; a second run leaves the same entries. An ordinary user
+// may not write the classes: then nothing is written and nothing stops.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include "app/FileTypeRegistration.h"
 #include "res/resource.h"
+#include "tests/support/ScriptedPrompt.h"
 
 namespace {
 
@@ -39,6 +41,37 @@ TEST(FileTypeRegistration, VxxNamesTheLockedFileClassWithTheProgramsIcon) {
                           &userKey),
               ERROR_SUCCESS);
     if (userKey) RegCloseKey(userKey);
+}
+
+// For this process the classes are a key that refuses every change, as they
+// do for a user without the rights to them. Wine checks no rights on its
+// registry, so the stand-in is a key deleted while still open: every write
+// under it fails.
+TEST(FileTypeRegistration, WithoutRightsToTheClassesNothingIsWrittenAndStartGoesOn) {
+    const char kStandIn[] = "Software\\VaultkeepTest\\RefusingClasses";
+    HKEY refusing = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kStandIn, &refusing), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, kStandIn), ERROR_SUCCESS);
+    HKEY probe = nullptr;
+    ASSERT_NE(RegCreateKeyA(refusing, ".probe", &probe), ERROR_SUCCESS) << "the stand-in takes changes";
+    RegisterFileType();
+    const std::string icon = ClassValue("encrypted\\DefaultIcon");
+    ASSERT_EQ(RegOverridePredefKey(HKEY_CLASSES_ROOT, refusing), ERROR_SUCCESS);
+
+    ScriptedPrompt prompt;
+    RegisterFileType();
+    RegisterFileType();  // a second start meets the same refusal
+    EXPECT_TRUE(prompt.shown().empty()) << "the user is told of a refusal nothing depends on";
+
+    RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
+    // What an earlier run with the rights registered stays as it was.
+    EXPECT_EQ(ClassValue(".vxx"), "encrypted");
+    EXPECT_EQ(ClassValue("encrypted\\DefaultIcon"), icon);
+    RegCloseKey(refusing);
+    RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\VaultkeepTest");
+    // The same call with the rights works, so the refusal was the only difference.
+    RegisterFileType();
+    EXPECT_EQ(ClassValue(".vxx"), "encrypted");
 }
 
 }  // namespace
