@@ -7,8 +7,11 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "explorer/ExplorerState.h"
 #include "model/DirTree.h"
@@ -103,6 +106,76 @@ Figures TimedRescan() {
     return {NowMs() - start, longest};
 }
 
+// Serves this thread's messages until `done` holds.
+void PumpUntil(const std::atomic<bool>& done) {
+    while (!done) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+}
+
+// The pieces of a rescan, each timed alone, so the whole can be told apart.
+// The scan thread hands every change to the UI thread: that round trip, empty.
+double RoundTripsMs(int count) {
+    std::atomic<bool> done{false};
+    const double start = NowMs();
+    std::thread worker([&] {
+        for (int i = 0; i < count; ++i) g_dirTree.RunOnUiThread([] {});
+        done = true;
+    });
+    PumpUntil(done);
+    worker.join();
+    return NowMs() - start;
+}
+
+// The scan thread's own look at each folder it adds.
+double FolderChecksMs(const std::vector<platform::Path>& folders) {
+    const double start = NowMs();
+    for (const platform::Path& folder : folders) GetFileAttributesW(platform::W(folder));
+    return NowMs() - start;
+}
+
+// Inserting the folders, sorted, into a tree of their own on the UI thread.
+double InsertsMs(HWND host, const std::vector<platform::Path>& folders, const platform::Path& root) {
+    HWND tree = CreateWindowExW(0, WC_TREEVIEWW, L"", WS_CHILD | TVS_HASLINES, 0, 0, 10, 10, host, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    const double start = NowMs();
+    std::vector<HTREEITEM> tops;
+    HTREEITEM top = nullptr;
+    for (const platform::Path& folder : folders) {
+        const bool isTop = folder.find(u'\\', root.size()) == platform::Path::npos;
+        std::u16string label = folder.substr(folder.find_last_of(u'\\') + 1);
+        TVINSERTSTRUCTW insert{};
+        insert.hParent = isTop ? TVI_ROOT : top;
+        insert.hInsertAfter = TVI_SORT;
+        insert.item.mask = TVIF_TEXT;
+        insert.item.pszText = const_cast<wchar_t*>(platform::W(label));
+        HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+        if (isTop) top = item;
+    }
+    const double ms = NowMs() - start;
+    DestroyWindow(tree);
+    return ms;
+}
+
+// Every folder under `folder`, each before the folders inside it.
+void CollectFolders(const platform::Path& folder, std::vector<platform::Path>* out) {
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW(platform::W(folder + u"*"), &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::u16string name = reinterpret_cast<const char16_t*>(found.cFileName);
+        if (name == u"." || name == u".." || !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+        out->push_back(folder + name);
+        CollectFolders(folder + name + u"\\", out);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+}
+
 }  // namespace
 
 int main() {
@@ -139,6 +212,18 @@ int main() {
                 first.longestStallMs);
     std::printf("second rescan (nothing changed)  %8.1f ms, longest UI wait %6.1f ms\n", again.totalMs,
                 again.longestStallMs);
+
+    // Each folder scanned costs the scan thread one round trip (its
+    // subfolders go in groups, with the repaint).
+    std::vector<platform::Path> folders;
+    CollectFolders(root, &folders);
+    const double trips = RoundTripsMs(static_cast<int>(folders.size()));
+    const double checks = FolderChecksMs(folders);
+    const double inserts = InsertsMs(host, folders, root);
+    std::printf("where the time goes, each piece alone:\n");
+    std::printf("  %zu UI-thread round trips, empty  %8.1f ms\n", folders.size(), trips);
+    std::printf("  %zu folder checks                  %8.1f ms\n", folders.size(), checks);
+    std::printf("  %zu sorted tree inserts            %8.1f ms\n", folders.size(), inserts);
     DestroyWindow(host);
     return 0;
 }

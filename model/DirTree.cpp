@@ -22,7 +22,6 @@ constexpr UINT kRunOnUiMessage = WM_APP + 0x5D1;
 // Posted to the tree: wParam a main-window timer id, lParam its period in
 // ms, or 0 to stop it. Timers belong to the thread that owns the window.
 constexpr UINT kMainTimerMessage = WM_APP + 0x5D2;
-constexpr wchar_t kOwnerProperty[] = L"VaultkeepDirTree";
 constexpr size_t kLabelUnits = 280;
 constexpr size_t kLookupLineUnits = 1024;
 
@@ -78,7 +77,10 @@ bool CDirTree::Create(HWND parent) {
     root_ = nullptr;
     marks_.clear();
     dragCursor_ = LoadCursorW(ResourceInstance(), MAKEINTRESOURCEW(IDC_CURSOR_DRAG_FOLDERS));
-    SetPropW(tree, kOwnerProperty, this);
+    // The control leaves its user data to its owner. A window property would
+    // do as well on Windows, but under Wine every read of one asks the
+    // server: once per message, that was most of a rescan's time.
+    SetWindowLongPtrW(tree, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     originalProc_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(tree, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CDirTree::TreeProc)));
     AddIcons();
@@ -110,7 +112,7 @@ void CDirTree::Clear() {
 // ------------------------------------------------------ the tree's own proc --
 
 LRESULT CALLBACK CDirTree::TreeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = static_cast<CDirTree*>(GetPropW(window, kOwnerProperty));
+    auto* self = reinterpret_cast<CDirTree*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!self) return DefWindowProcW(window, message, wParam, lParam);
     return self->HandleTreeMessage(window, message, wParam, lParam);
 }
@@ -147,7 +149,7 @@ LRESULT CDirTree::HandleTreeMessage(HWND window, UINT message, WPARAM wParam, LP
     case WM_NCDESTROY: {
         WNDPROC original = originalProc_;
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
-        RemovePropW(window, kOwnerProperty);
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         if (imageList_) ImageList_Destroy(imageList_);
         imageList_ = nullptr;
         hwnd_ = nullptr;
@@ -170,6 +172,8 @@ LRESULT CDirTree::DeleteItemsReleasingPaths(HWND window, UINT message, WPARAM wP
     } else if (IsLiveItem(target)) {
         CollectSubtree(target, &doomed);
     }
+    indexedParent_ = nullptr;
+    childIndex_.clear();
     const LRESULT result = CallWindowProcW(originalProc_, window, message, wParam, lParam);
     if (message == TVM_DELETEITEM && !result) return result;
     for (auto& [item, path] : doomed) {
@@ -243,12 +247,6 @@ HTREEITEM CDirTree::InsertFolderItem(HTREEITEM parent, const std::u16string& lab
     return item;
 }
 
-HTREEITEM CDirTree::ChildWithPath(HTREEITEM parent, const platform::Path& path) const {
-    for (HTREEITEM child = NextItem(hwnd_, parent, TVGN_CHILD); child; child = NextItem(hwnd_, child, TVGN_NEXT))
-        if (SameTreePath(ItemPath(child), path)) return child;
-    return nullptr;
-}
-
 HTREEITEM CDirTree::LookupItem(const platform::Path& path, HTREEITEM start, bool log) const {
     const platform::Path stored = ItemPath(start);
     if (log) {
@@ -280,14 +278,42 @@ HTREEITEM CDirTree::FindItemByPath(const platform::Path& path, HTREEITEM start) 
 
 // The parent is checked against the folder it stood for when it was queued: it
 // may have been deleted since, and its handle even reused for another item.
-HTREEITEM CDirTree::FindOrInsertChild(HTREEITEM parent, const platform::Path& parentPath, const std::u16string& name,
-                                      const platform::Path& fullPath) {
-    if (!IsLiveItem(parent) || !SameTreePath(ItemPath(parent), parentPath)) return nullptr;
-    HTREEITEM item = ChildWithPath(parent, fullPath);
-    if (!item)
-        item = InsertFolderItem(parent, name, fullPath, images_[kFolderImage], images_[kFolderOpenImage]);
-    if (item) marks_[item] = 0;
-    return item;
+void CDirTree::FindOrInsertChildren(HTREEITEM parent, const platform::Path& parentPath,
+                                    const std::vector<FoundFolder>& found, std::vector<HTREEITEM>* items) {
+    items->assign(found.size(), nullptr);
+    if (!IsLiveItem(parent) || !SameTreePath(ItemPath(parent), parentPath)) return;
+    if (indexedParent_ != parent) {
+        // Looking at every sibling again for each subfolder made a rescan of
+        // a drive with wide folders take many times its enumeration.
+        childIndex_.clear();
+        for (HTREEITEM child = NextItem(hwnd_, parent, TVGN_CHILD); child; child = NextItem(hwnd_, child, TVGN_NEXT))
+            childIndex_.emplace(TreePathKey(ItemPath(child)), child);
+        indexedParent_ = parent;
+    }
+    for (size_t i = 0; i < found.size(); ++i) {
+        const platform::Path key = TreePathKey(found[i].fullPath);
+        const auto known = childIndex_.find(key);
+        HTREEITEM item = known != childIndex_.end() && IsLiveItem(known->second) ? known->second : nullptr;
+        if (!item) {
+            item = InsertFolderItem(parent, found[i].name, found[i].fullPath, images_[kFolderImage],
+                                    images_[kFolderOpenImage]);
+            if (item) childIndex_[key] = item;
+        }
+        if (item) marks_[item] = 0;
+        (*items)[i] = item;
+    }
+}
+
+void CDirTree::AddFolderEntries(const platform::Path& folderPath, HTREEITEM parentItem,
+                                const std::vector<FoundFolder>& found, bool repaintParent, ScanQueue* queue) {
+    std::vector<HTREEITEM> items;
+    RunOnUiThread([&] {
+        FindOrInsertChildren(parentItem, folderPath, found, &items);
+        if (repaintParent) RepaintIfOnScreen(parentItem);
+    });
+    if (!queue) return;
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i]) queue->emplace_back(found[i].fullPath + u'\\', items[i]);
 }
 
 HTREEITEM CDirTree::AddFolderEntry(const platform::Path& folderPath, const std::u16string& name, HTREEITEM parentItem,
@@ -295,27 +321,43 @@ HTREEITEM CDirTree::AddFolderEntry(const platform::Path& folderPath, const std::
     platform::Path fullPath;
     if (!JoinTreePath(folderPath, name, kTreePathUnits, &fullPath)) return nullptr;
     if (!IsDirectory(fullPath)) return nullptr;
-    HTREEITEM item = nullptr;
-    RunOnUiThread([&] { item = FindOrInsertChild(parentItem, folderPath, name, fullPath); });
+    std::vector<HTREEITEM> items;
+    const std::vector<FoundFolder> found{{name, fullPath}};
+    RunOnUiThread([&] { FindOrInsertChildren(parentItem, folderPath, found, &items); });
+    HTREEITEM item = items.empty() ? nullptr : items.front();
     if (item && queue) queue->emplace_back(fullPath + u'\\', item);
     return item;
 }
 
-void CDirTree::ScanFolder(const platform::Path& folderPath, HTREEITEM parentItem, ScanQueue* queue) {
+void CDirTree::ScanFolder(const platform::Path& folderPath, HTREEITEM parentItem, ScanQueue* queue,
+                          bool repaintParent) {
+    // Subfolders go to the UI thread in groups: one message for each was most
+    // of a rescan's time, and a group small enough keeps the UI's wait short.
+    constexpr size_t kGroupSize = 64;
+    std::vector<FoundFolder> group;
     platform::Path pattern;
-    if (!EnumerationPattern(folderPath, &pattern)) return;
-    WIN32_FIND_DATAW entry{};
-    FindHandle find(pattern, &entry);
-    if (!find.ok()) return;
-    do {
-        // The entry already says whether it is a folder: asking the file
-        // system again for each of a drive's files made a rescan ten times
-        // slower than enumerating the drive.
-        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-        const std::u16string name = FromWide(entry.cFileName);
-        if (IsSkippedDirectoryEntry(name)) continue;
-        AddFolderEntry(folderPath, name, parentItem, queue);
-    } while (find.Next(&entry));
+    if (EnumerationPattern(folderPath, &pattern)) {
+        WIN32_FIND_DATAW entry{};
+        FindHandle find(pattern, &entry);
+        if (find.ok()) {
+            do {
+                // The entry already says whether it is a folder: asking the file
+                // system again for each of a drive's files made a rescan ten times
+                // slower than enumerating the drive.
+                if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+                const std::u16string name = FromWide(entry.cFileName);
+                if (IsSkippedDirectoryEntry(name)) continue;
+                platform::Path fullPath;
+                if (!JoinTreePath(folderPath, name, kTreePathUnits, &fullPath) || !IsDirectory(fullPath)) continue;
+                group.push_back({name, fullPath});
+                if (group.size() == kGroupSize) {
+                    AddFolderEntries(folderPath, parentItem, group, false, queue);
+                    group.clear();
+                }
+            } while (find.Next(&entry));
+        }
+    }
+    if (!group.empty() || repaintParent) AddFolderEntries(folderPath, parentItem, group, repaintParent, queue);
 }
 
 void CDirTree::RepaintIfOnScreen(HTREEITEM item) const {
@@ -331,13 +373,14 @@ void CDirTree::DrainScanQueue(ScanQueue* queue) {
     while (!queue->empty()) {
         const auto [path, item] = queue->front();
         queue->pop_front();
-        ScanFolder(path, item, queue);
-        RunOnUiThread([&] { RepaintIfOnScreen(item); });
+        ScanFolder(path, item, queue, true);
     }
 }
 
 HTREEITEM CDirTree::BeginRescanOnUiThread(const platform::Path& rootPath, bool* rebuilding) {
     for (auto& entry : marks_) entry.second = 1;
+    indexedParent_ = nullptr;
+    childIndex_.clear();
     *rebuilding = root_ == nullptr;
     if (*rebuilding) {
         const platform::Path stored = StoredForm(rootPath);
@@ -401,6 +444,8 @@ void CDirTree::RunClaimedRescan() {
 
 bool CDirTree::RebaseOnUiThread(HTREEITEM item, const platform::Path& newPath) {
     if (!IsLiveItem(item)) return false;
+    indexedParent_ = nullptr;
+    childIndex_.clear();
     TVITEMW data{};
     data.mask = TVIF_PARAM | TVIF_HANDLE;
     data.hItem = item;

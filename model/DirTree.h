@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,7 +61,8 @@ public:
     // Adds the new subfolders of `folderPath` (ending in a backslash) under
     // `parentItem` and queues every subfolder. Any thread but the UI thread's
     // message loop must run meanwhile.
-    void ScanFolder(const platform::Path& folderPath, HTREEITEM parentItem, ScanQueue* queue);
+    void ScanFolder(const platform::Path& folderPath, HTREEITEM parentItem, ScanQueue* queue,
+                    bool repaintParent = false);
     // One entry of a scan: the existing or new item of a subfolder, queued;
     // null for files, for entries too long to hold and for a parent that is
     // gone.
@@ -146,11 +148,18 @@ private:
     bool AddIcons();
     HTREEITEM InsertFolderItem(HTREEITEM parent, const std::u16string& label, const platform::Path& path, int image,
                                int selectedImage);
-    HTREEITEM ChildWithPath(HTREEITEM parent, const platform::Path& path) const;
     HTREEITEM LookupItem(const platform::Path& path, HTREEITEM start, bool log) const;
     bool IsLiveItem(HTREEITEM item) const { return marks_.count(item) != 0; }
-    HTREEITEM FindOrInsertChild(HTREEITEM parent, const platform::Path& parentPath, const std::u16string& name,
-                                const platform::Path& fullPath);
+    struct FoundFolder {
+        std::u16string name;
+        platform::Path fullPath;
+    };
+    // Hands a group of one folder's subfolders to the UI thread in one message,
+    // and queues their items; repaints the parent after it when asked.
+    void AddFolderEntries(const platform::Path& folderPath, HTREEITEM parentItem,
+                          const std::vector<FoundFolder>& found, bool repaintParent, ScanQueue* queue);
+    void FindOrInsertChildren(HTREEITEM parent, const platform::Path& parentPath,
+                              const std::vector<FoundFolder>& found, std::vector<HTREEITEM>* items);
     bool RebaseOnUiThread(HTREEITEM item, const platform::Path& newPath);
     HTREEITEM BeginRescanOnUiThread(const platform::Path& rootPath, bool* rebuilding);
     void SweepStale(HTREEITEM item);
@@ -169,6 +178,11 @@ private:
     // One entry per item of the control: 0 = seen by the running rescan,
     // 1 = not yet seen. Used on the UI thread only.
     std::map<HTREEITEM, int32_t> marks_;
+    // The children of the parent a scan is adding to, by TreePathKey: one
+    // look at them serves every subfolder the scan finds there. Forgotten
+    // whenever an item is deleted or renamed. UI thread only.
+    HTREEITEM indexedParent_ = nullptr;
+    std::unordered_map<std::u16string, HTREEITEM> childIndex_;
     int images_[5] = {0, 0, 0, 0, 0};
     HIMAGELIST imageList_ = nullptr;
     WNDPROC originalProc_ = nullptr;

@@ -43,6 +43,8 @@ bool SameTreePath(const platform::Path& a, const platform::Path& b) {
     return left.size() == right.size() && platform::UpperCase(left) == platform::UpperCase(right);
 }
 
+platform::Path TreePathKey(const platform::Path& path) { return platform::UpperCase(WithoutTrailingSeparator(path)); }
+
 std::u16string LastComponent(const platform::Path& path) {
     if (IsDriveRoot(path)) return path;
     const size_t cut = path.find_last_of(u"\\/");

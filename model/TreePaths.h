@@ -25,6 +25,8 @@ platform::Path DriveRootPath(char16_t driveLetter);
 // Equal regardless of letter case and of one trailing separator; a drive root
 // keeps its separator, so "E:" is not the root.
 bool SameTreePath(const platform::Path& a, const platform::Path& b);
+// The one spelling of all the paths SameTreePath calls equal, for lookups.
+platform::Path TreePathKey(const platform::Path& path);
 
 // The text after the last separator; a drive root is its own label.
 std::u16string LastComponent(const platform::Path& path);

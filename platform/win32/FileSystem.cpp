@@ -225,9 +225,9 @@ Path FullPath(const Path& path) {
 
 std::u16string UpperCase(const std::u16string& text) {
     std::u16string out(text);
-    for (char16_t& unit : out) {
-        unit = static_cast<char16_t>(reinterpret_cast<uintptr_t>(CharUpperW(reinterpret_cast<LPWSTR>(static_cast<uintptr_t>(unit)))));
-    }
+    // One call for the whole text: the tree compares paths by it thousands of
+    // times in a rescan, and a call per character made that the rescan's cost.
+    if (!out.empty()) CharUpperBuffW(reinterpret_cast<LPWSTR>(&out[0]), static_cast<DWORD>(out.size()));
     return out;
 }
 

@@ -153,6 +153,9 @@ protected:
     void Make(std::initializer_list<const char16_t*> folders) {
         for (const char16_t* folder : folders) ASSERT_TRUE(MakeFolder(At(folder))) << Narrow(folder);
     }
+    void Make(const std::vector<std::u16string>& folders) {
+        for (const std::u16string& folder : folders) ASSERT_TRUE(MakeFolder(At(folder))) << Narrow(folder);
+    }
 
     void RescanOnThread() {
         ASSERT_TRUE(StartRescanThread());
@@ -248,8 +251,12 @@ TEST_F(DirTreeTest, SecondRescanAddsAndRemovesExactlyTheChangedFolders) {
 }
 
 TEST_F(DirTreeTest, RescanOfAnUnchangedDriveChangesNothing) {
-    Make({u"A", u"A\\B", u"C"});
+    // A folder wider than the groups in which a scan hands subfolders over.
+    std::vector<std::u16string> folders = {u"A", u"A\\B", u"C", u"Wide"};
+    for (int i = 0; i < 150; ++i) folders.push_back(u"Wide\\Sub " + platform::FromUtf8(std::to_string(1000 + i)));
+    Make(folders);
     RescanOnThread();
+    EXPECT_EQ(g_dirTree.ItemCount(), 155u);
     const std::vector<std::string> before = Tree();
     HTREEITEM b = g_dirTree.FindItemByPath(At(u"A\\B"), g_dirTree.rootItem());
     ASSERT_EQ(Caret(), b);
