@@ -6,6 +6,7 @@
 
 #include "crypto/Rijndael.h"
 #include "engine/Container.h"
+#include "engine/PageToucher.h"
 #include "vault/VaultKey.h"
 
 namespace {
@@ -53,8 +54,10 @@ private:
 IoResult EncipherInMemory(const uint8_t* plain, uint32_t plainSize, uint8_t* out, CRijndael& cipher,
                           const ChunkProgress& progress) {
     const uint64_t total = RoundUp32(plainSize);
+    const PageToucher toucher(out, static_cast<size_t>(total));
     for (uint64_t done = 0; done < total;) {
         const uint64_t chunk = std::min<uint64_t>(kIoChunk, total - done);
+        toucher.WaitFor(static_cast<size_t>(done + chunk));
         if (done + chunk > plainSize) {
             // The last piece: pad with zeros rather than read past the mapping.
             std::memset(out + done, 0, static_cast<size_t>(chunk));
