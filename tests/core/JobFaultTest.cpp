@@ -89,9 +89,7 @@ TEST_F(JobFaultTest, DecryptionSurvivesEveryFailedWrite) {
     const platform::Path container = drive / u"report.txt";
     const platform::Path plain = drive / u"report plain.txt";
     const std::string original = RandomBytes(20000, 3);
-    WriteAll(container, original);
-    ASSERT_EQ(EncryptInPlace(container), 0);
-    const std::string sealed = ReadAll(container);
+    const std::string sealed = SealedFile(container, original);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.route);
         EveryWriteFails(
@@ -139,9 +137,7 @@ TEST_F(JobFaultTest, CancelAtEveryPhase) {
         EXPECT_TRUE(NoStrays(drive.path()));
     }
 
-    WriteAll(plain, original);
-    ASSERT_EQ(EncryptInPlace(plain), 0);
-    const std::string sealed = ReadAll(plain);
+    const std::string sealed = SealedFile(plain, original);
     const platform::Path out = drive / u"big.out";
     for (const char16_t* phase : {u"Processing file", u"Decrypting File"}) {
         for (long long freeBytes : {-1LL, 2000000LL}) {
@@ -295,9 +291,7 @@ TEST_F(DriveVanishesTest, AtEveryWriteOfEitherJobNothingIsLost) {
                  {"decryption", false, -1, false},
                  {"decryption off a full drive", false, 15000, false},
                  {"decryption off a full drive, computer's disk full", false, 15000, true}};
-    WriteAll(plain, original);
-    ASSERT_EQ(EncryptInPlace(plain), 0);
-    const std::string sealed = ReadAll(plain);
+    const std::string sealed = SealedFile(plain, original);
     long faults = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

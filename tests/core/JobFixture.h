@@ -45,6 +45,13 @@ protected:
         return run.Run();
     }
 
+    // Makes `path` a container of `original` and returns the container's bytes.
+    std::string SealedFile(const platform::Path& path, const std::string& original) {
+        WriteAll(path, original);
+        EXPECT_EQ(EncryptInPlace(path), 0);
+        return ReadAll(path);
+    }
+
     // Deciphers a container outside the drive and returns its bytes ("" if it is none).
     std::string Decipher(const platform::Path& container) {
         const platform::Path out = temp / u"check.out";

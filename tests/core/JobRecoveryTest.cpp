@@ -258,9 +258,7 @@ TEST_F(KilledJobTest, AKillAtAnyWriteLosesNothingOnceTheNextStartHasRun) {
     const platform::Path plain = drive / u"letter.doc";
     const platform::Path decrypted = drive / u"letter plain.doc";
     const std::string original = RandomBytes(20000, 5);
-    WriteAll(plain, original);
-    ASSERT_EQ(EncryptInPlace(plain), 0);
-    const std::string sealed = ReadAll(plain);
+    const std::string sealed = SealedFile(plain, original);
     for (const char* mode : {"encrypt", "decrypt"}) {
         SCOPED_TRACE(mode);
         long k = 1;

@@ -115,9 +115,7 @@ TEST_F(LockedFileTest, JobsOnHeldAndReadOnlyFilesLoseNothingAndSucceedOnceFree) 
     const platform::Path decrypted = drive / u"letter plain.doc";
     const platform::Path marker = temp / u"held.marker";
     const std::string original = RandomBytes(20000, 3);
-    WriteAll(plain, original);
-    ASSERT_EQ(EncryptInPlace(plain), 0);
-    const std::string sealed = ReadAll(plain);
+    const std::string sealed = SealedFile(plain, original);
     const std::string stale = "an older file in the way";
 
     int refused = 0;
