@@ -58,8 +58,12 @@ VK_AES_TARGET void AesNiEncryptCbc(const uint8_t* keys, uint8_t* chain, const ui
     __m128i c = Load(chain);
     for (size_t i = 0; i < blocks; ++i) {
         // The first round key is mixed into the plaintext before the chain
-        // value arrives, which takes one step off the serial path.
-        __m128i b = _mm_xor_si128(c, _mm_xor_si128(Load(in + 16 * i), k.k[0]));
+        // value arrives, which takes one step off the serial path. The empty
+        // asm keeps the compiler from regrouping the two xors onto it again.
+        __m128i mixed = _mm_xor_si128(Load(in + 16 * i), k.k[0]);
+        __asm__("" : "+x"(mixed));
+        __m128i b = _mm_xor_si128(c, mixed);
+#pragma GCC unroll 14
         for (int r = 1; r < kRounds; ++r) b = _mm_aesenc_si128(b, k.k[r]);
         c = _mm_aesenclast_si128(b, k.k[kRounds]);
         Store(out + 16 * i, c);
