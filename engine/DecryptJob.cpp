@@ -208,12 +208,7 @@ void CDecryptJob::PutContainerBack(const platform::Path& workFile, const platfor
         return;
     }
     platform::RemoveFile(staging);
-    const platform::Path kept = KeptCopyPath(u".vxx");
-    const bool moved = platform::ReplaceAtomically(workFile, kept);
-    const platform::Path where = moved ? kept : workFile;
-    // Unmoved, the work file keeps its note, so that the next start finds it
-    // before a later job can write over it.
-    if (moved) RemoveJobJournal(workFile);
+    const platform::Path where = KeepWorkFile(workFile);
     platform::ShowMessage(platform::MainWindow(),
                           platform::FormatText(u"The encrypted file %s could not be put back on the drive.  It is "
                                                u"kept in %s.",

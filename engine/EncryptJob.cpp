@@ -311,13 +311,7 @@ bool CEncryptJob::RestorePlainFile(const EncryptWorkItem& item, const platform::
         RemoveJobJournal(workFile);
         return true;
     }
-    // The work file is now the only copy: keep it under a name no later job reuses.
-    const platform::Path kept = KeptCopyPath(u".vxx");
-    const bool moved = platform::ReplaceAtomically(workFile, kept);
-    const platform::Path where = moved ? kept : workFile;
-    // Unmoved, the work file keeps its note, so that the next start finds it
-    // before a later job can write over it.
-    if (moved) RemoveJobJournal(workFile);
+    const platform::Path where = KeepWorkFile(workFile);
     platform::ShowMessage(platform::MainWindow(),
                           platform::FormatText(u"The file %s could not be encrypted on the drive and could not be put "
                                                u"back there.  Its encrypted copy is kept in %s.",

@@ -30,11 +30,9 @@ bool PutBack(const platform::Path& workFile, const platform::Path& place) {
 }
 
 std::u16string KeepForTheUser(const platform::Path& workFile, const platform::Path& place) {
-    const platform::Path kept = KeptCopyPath(u".vxx");
-    const platform::Path where = platform::ReplaceAtomically(workFile, kept) ? kept : workFile;
     return platform::FormatText(u"A file left by an interrupted job could not be put back on the drive as %s.  "
                                 u"Its encrypted copy is kept in %s.",
-                                {place, where});
+                                {place, KeepWorkFile(workFile)});
 }
 
 bool OnDrive(const platform::Path& path, const platform::Path& driveRoot) {
@@ -62,7 +60,6 @@ void Recover(const platform::Path& workFile, const platform::Path& driveRoot, st
     const platform::Path place = journal.kind == JobJournal::Kind::kEncrypt ? journal.destination : journal.source;
     if (!OnDrive(place, driveRoot)) {
         told->push_back(KeepForTheUser(workFile, place));
-        RemoveJobJournal(workFile);
         return;
     }
     const bool driveIsWhole = journal.kind == JobJournal::Kind::kEncrypt
@@ -82,7 +79,7 @@ void Recover(const platform::Path& workFile, const platform::Path& driveRoot, st
     } else {
         told->push_back(KeepForTheUser(workFile, place));
     }
-    RemoveJobJournal(workFile);
+    if (!platform::FileExists(workFile)) RemoveJobJournal(workFile);
     // No job runs before start-up ends: a staging file beside the place is a
     // half-written leftover of the interrupted run.
     const platform::Path folder = FolderOf(place);
@@ -95,6 +92,13 @@ std::string Line(const platform::Path& path) { return platform::ToUtf8(path) + "
 }  // namespace
 
 platform::Path JournalPathOf(const platform::Path& workFile) { return workFile + kJournalSuffix; }
+
+platform::Path KeepWorkFile(const platform::Path& workFile) {
+    const platform::Path kept = KeptCopyPath(u".vxx");
+    if (!platform::ReplaceAtomically(workFile, kept)) return workFile;
+    RemoveJobJournal(workFile);
+    return kept;
+}
 
 bool WriteJobJournal(const platform::Path& workFile, const JobJournal& journal) {
     const std::string text = std::string(journal.kind == JobJournal::Kind::kEncrypt ? "encrypt\n" : "decrypt\n") +

@@ -24,6 +24,12 @@ bool WriteJobJournal(const platform::Path& workFile, const JobJournal& journal);
 bool ReadJobJournal(const platform::Path& workFile, JobJournal* journal);
 void RemoveJobJournal(const platform::Path& workFile);
 
+// The work file is the only copy of a file that cannot go back to the drive:
+// it moves to a kept copy's name that no later job reuses, and its note goes
+// once it is there. Where it cannot move it stays, note and all, for the next
+// start to find before a later job writes over it. Returns where it is.
+platform::Path KeepWorkFile(const platform::Path& workFile);
+
 // Puts back on the drive what interrupted jobs left in the work folder,
 // removes work files that are no longer needed, and returns what the user
 // must be told: each file put back, each that could not be, and each kept

@@ -107,6 +107,20 @@ TEST_F(JobRecoveryTest, WhatCannotGoBackIsKeptAndNamedAtEveryStart) {
     ASSERT_EQ(told.size(), 1u) << "the kept copy is named again";
     EXPECT_EQ(Printable(told[0]).rfind("An encrypted copy of a file that could not be put back", 0), 0u);
 
+    // With every write failing (the computer's disk full), the file can go
+    // neither back nor aside: it stays with its note for a later start.
+    for (const std::u16string& name : ListNames(WorkFolder())) platform::RemoveFile(WorkFolder() + name);
+    Interrupted(JobJournal::Kind::kEncrypt, drive / u"Removed folder" + platform::kPathSeparator + u"letter.doc", gone, u"Vaultkeep.dat");
+    platform::faults::FailWritesFrom(1);
+    told = RecoverInterruptedJobs(drive.path());
+    platform::faults::Reset();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(WorkFolder() + u"Vaultkeep.dat"), std::u16string::npos) << Printable(told[0]);
+    EXPECT_TRUE(platform::FileExists(JournalPathOf(WorkFolder() + u"Vaultkeep.dat"))) << "the note went";
+    told = RecoverInterruptedJobs(drive.path());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(DataSurvives(drive / u"none", gone, original)) << "kept once the disk has room";
+
     // A note cut short was being written while the drive was still whole.
     for (const std::u16string& name : ListNames(WorkFolder())) platform::RemoveFile(WorkFolder() + name);
     WriteAll(WorkFolder() + u"Vaultkeep.dat", "container bytes");
