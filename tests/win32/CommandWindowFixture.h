@@ -18,15 +18,7 @@
 #include "model/ScanThreads.h"
 #include "platform/win32/Wide.h"
 #include "tests/core/JobFixture.h"
-
-inline void PumpPending() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
+#include "tests/win32/PumpMessages.h"
 
 // One main window for every test: under Wine, destroying an active top-level
 // window stalls.
@@ -135,7 +127,9 @@ protected:
         const platform::Path plain = drive / storedName;
         WriteAll(plain, bytes);
         ASSERT_EQ(EncryptInPlace(plain), 0);
-        if (fileName != storedName) ASSERT_NE(MoveFileW(platform::W(plain), platform::W(drive / fileName)), 0);
+        if (fileName != storedName) {
+            ASSERT_NE(MoveFileW(platform::W(plain), platform::W(drive / fileName)), 0);
+        }
     }
     std::u16string StoredName(const platform::Path& container) {
         std::u16string name;

@@ -213,11 +213,11 @@ TEST_F(FolderTree, FocusInTheTreeDecryptsTheTreesFolderDespiteASelection) {
     g_dirTree.SetRootPath(drive.path().substr(0, drive.path().size() - 1));
     ASSERT_TRUE(StartRescanThread());
     for (int i = 0; i < 400 && (g_dirTree.RescanRunning() || !g_dirTree.LookupItemQuietly(drive / u"Photos")); ++i) {
-        filecommands::PumpPending();
+        PumpPending();
         Sleep(10);
     }
     ASSERT_NE(g_dirTree.FindItemByPath(drive / u"Photos", g_dirTree.rootItem()), nullptr);
-    filecommands::PumpPending();
+    PumpPending();
     Select({u"top.txt"});
     SetFocus(g_dirTree.hwnd());
     {

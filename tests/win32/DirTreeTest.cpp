@@ -22,6 +22,7 @@
 #include "platform/Text.h"
 #include "platform/win32/Wide.h"
 #include "tests/support/TempDir.h"
+#include "tests/win32/PumpMessages.h"
 
 namespace {
 
@@ -38,7 +39,6 @@ bool MoveAsAnotherProgram(const platform::Path& from, const platform::Path& to) 
 // ---------------------------------------------------------------- helpers --
 
 constexpr wchar_t kHostClass[] = L"DirTreeTestHost";
-constexpr DWORD kWaitMs = 20000;
 
 // Every item the control reported deleted, as often as it did.
 std::map<HTREEITEM, int> g_deletions;
@@ -54,26 +54,6 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
-
-void PumpPending() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
-// Serves messages until `done` holds or the time is up; returns `done`'s last answer.
-template <typename Condition>
-bool WaitUntil(Condition done, DWORD timeoutMs = kWaitMs) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs) return done();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        PumpPending();
-    }
-    return true;
-}
 
 // The main window stand-in with a status bar and the tree, shared by every
 // test: under Wine, destroying an active top-level window stalls.

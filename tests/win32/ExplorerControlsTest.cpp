@@ -12,6 +12,7 @@
 #include "explorer/ExplorerState.h"
 #include "explorer/Splitter.h"
 #include "explorer/Toolbar.h"
+#include "tests/win32/PumpMessages.h"
 
 namespace {
 
@@ -59,14 +60,6 @@ RECT PaneRect(HWND pane) {
 std::string Text(const RECT& r) {
     return "{" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
            std::to_string(r.bottom) + "}";
-}
-
-void PumpPending() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
 }
 
 BOOL CALLBACK DestroyChild(HWND child, LPARAM) {

@@ -18,33 +18,11 @@
 #include "platform/win32/Wide.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TempDir.h"
+#include "tests/win32/PumpMessages.h"
 
 namespace explorertest {
 
-constexpr DWORD kWaitMs = 20000;
-
 inline HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
-
-inline void PumpPending() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
-// Serves messages until `done` holds or the time is up; returns `done`'s last answer.
-template <typename Condition>
-bool WaitUntil(Condition done, DWORD timeoutMs = kWaitMs) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs) return done();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        PumpPending();
-    }
-    return true;
-}
 
 inline const TempDir& Drive() {
     static TempDir drive;

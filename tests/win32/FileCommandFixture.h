@@ -19,6 +19,7 @@
 #include "platform/Text.h"
 #include "platform/win32/Wide.h"
 #include "tests/core/JobFixture.h"
+#include "tests/win32/PumpMessages.h"
 
 namespace filecommands {
 
@@ -29,15 +30,6 @@ inline LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARA
         if (header->hwndFrom == g_dirTree.hwnd()) return g_dirTree.OnNotify(header);
     }
     return DefWindowProcW(window, message, wParam, lParam);
-}
-
-inline void PumpPending() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
 }
 
 // One shown window for every test: under Wine, destroying an active

@@ -19,6 +19,7 @@
 #include "platform/Text.h"
 #include "platform/win32/Wide.h"
 #include "tests/core/JobFixture.h"
+#include "tests/win32/PumpMessages.h"
 
 // Listens in place of the command dispatcher: remembers the codes it was given.
 std::vector<int> g_commands;
@@ -33,14 +34,6 @@ constexpr uint64_t kBaseTime = 133500000000000000ull;  // early 2024
 LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NOTIFY) return g_fileList.OnNotify(reinterpret_cast<NMHDR*>(lParam));
     return DefWindowProcW(window, message, wParam, lParam);
-}
-
-void PumpPending() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
 }
 
 // One shown window holding the one list for every test: under Wine,

@@ -21,6 +21,7 @@
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TempDir.h"
 #include "vault/VaultConfig.h"
+#include "tests/win32/PumpMessages.h"
 
 namespace {
 
@@ -198,15 +199,6 @@ TEST(OpenWithOffer, FollowsTheAssociation) {
 // ------------------------------------------------------ the real window --
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
-
-void PumpPending() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
 
 bool TakeQuit(WPARAM* code) {
     MSG message;

@@ -29,6 +29,7 @@
 #include "platform/win32/Wide.h"
 #include "vault/VaultKey.h"
 #include "tests/core/JobFixture.h"
+#include "tests/win32/PumpMessages.h"
 
 namespace {
 
@@ -149,29 +150,8 @@ void WINAPI ChooserLeftWithoutChoice(HWND, HINSTANCE, LPCWSTR path, int show) {
 
 // ------------------------------------------------------------- the window --
 
-void PumpPending() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
-// Keeps the UI thread answering, as the program's message loop would, until
-// `done` holds or a minute has passed.
-template <typename Condition>
-bool PumpUntil(Condition done) {
-    for (int i = 0; i < 6000; ++i) {
-        if (done()) return true;
-        PumpPending();
-        Sleep(10);
-    }
-    return done();
-}
-
 bool WatchersEnded() {
-    return PumpUntil([] { return RunningWatchers() == 0; });
+    return WaitUntil([] { return RunningWatchers() == 0; }, 60000);
 }
 
 // The folder the shared window's tree shows: one subfolder and a file that
@@ -485,7 +465,7 @@ TEST_F(OpenCommandTest, PlainFileIsHandedToItsApplicationAndNotWatched) {
     Select({plain});
     RunCommand(command::kOpen);
     EXPECT_EQ(RunningWatchers(), 0);
-    EXPECT_TRUE(PumpUntil([&] { return ReadAll(plain) == "plain edited as notes.vkedit"; }))
+    EXPECT_TRUE(WaitUntil([&] { return ReadAll(plain) == "plain edited as notes.vkedit"; }, 60000))
         << "the application did not get the file";
     EXPECT_TRUE(prompt.shown().empty());
     EXPECT_TRUE(NothingLeftInTheWorkFolder());
@@ -539,7 +519,7 @@ TEST_F(OpenCommandTest, NothingSelectedAsksForAFile) {
 
 TEST_F(OpenCommandTest, AFolderIsEnteredAndTheRowsAfterItAreIgnored) {
     const platform::Path letters = TreeDrive() / u"Letters";
-    ASSERT_TRUE(PumpUntil([&] { return g_dirTree.LookupItemQuietly(letters) != nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return g_dirTree.LookupItemQuietly(letters) != nullptr; }, 60000));
     Select({letters, TreeDrive() / u"later.vknone"}, TreeDrive().path());
     ASSERT_EQ(Printable(g_fileList.GetSelectedPaths().front()), Printable(letters)) << "the folder is not the first row";
     RunCommand(command::kOpen);
@@ -579,7 +559,7 @@ TEST_F(OpenCommandTest, OpenWithHandsAPlainFileToTheChooserAndDoesNotWait) {
     EXPECT_EQ(Printable(g_chooserCalls[0].path), Printable(plain));
     EXPECT_EQ(g_chooserCalls[0].show, 5);
     EXPECT_EQ(RunningWatchers(), 0);
-    EXPECT_TRUE(PumpUntil([&] { return ReadAll(plain) == "plain edited as plain.txt"; }));
+    EXPECT_TRUE(WaitUntil([&] { return ReadAll(plain) == "plain edited as plain.txt"; }, 60000));
     EXPECT_TRUE(NothingLeftInTheWorkFolder());
 }
 
