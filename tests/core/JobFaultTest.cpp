@@ -252,6 +252,63 @@ TEST_F(JobFaultTest, RealFullDriveRoundTrip) {
     platform::RemoveFile(root + u"photo copy.raw");
 }
 
+// The same real drive filled to every level, so that its room runs out at
+// every phase of both jobs in turn. Told the truth about the free space, the
+// jobs choose their route; told there is room, they meet the full drive in
+// the middle of a write (the header, the payload, the trailer, the flush).
+// Whatever each job could do, nothing is lost and nothing half-written stays.
+TEST_F(JobFaultTest, RealDriveFilledToEveryLevel) {
+    const char* mount = std::getenv("VAULTKEEP_SMALL_DRIVE");
+    if (!mount || !*mount) GTEST_SKIP() << "no small drive mounted";
+    const platform::Path root = SmallDriveRoot(mount);
+    const platform::Path plain = root + u"photo.raw";
+    const platform::Path copy = root + u"photo copy.raw";
+    const platform::Path filler = root + u"filler.bin";
+    const std::string original = RandomBytes(120 * 1024, 17);
+    const std::string sealed = SealedFile(plain, original);
+    int levels = 0, completed = 0;
+    for (const bool encrypting : {true, false})
+    for (const bool claimRoom : {false, true}) {
+        SCOPED_TRACE(encrypting ? "encryption" : "decryption");
+        SCOPED_TRACE(claimRoom ? "free space claimed" : "free space told");
+        for (uint64_t leave = 0; leave <= 160 * 1024; leave += 8 * 1024) {
+            SCOPED_TRACE(::testing::Message() << leave / 1024 << " KiB left free");
+            for (const platform::Path& path : {filler, plain, copy}) platform::RemoveFile(path);
+            WriteAll(plain, encrypting ? original : sealed);
+            uint64_t free = 0;
+            ASSERT_TRUE(platform::FreeBytesFor(root, &free));
+            if (free > leave) WriteAll(filler, std::string(static_cast<size_t>(free - leave), '\0'));
+            if (claimRoom) platform::faults::SetFreeBytes(1LL << 30);
+            bool done = false;
+            if (encrypting) {
+                done = EncryptInPlace(plain) == 0 && Decipher(plain) == original;
+                EXPECT_TRUE(DataSurvives(plain, plain, original));
+            } else {
+                CDecryptJob job;
+                job.AddWorkItem(MakeDecryptWorkItem(true, plain, copy));
+                job.Run();
+                done = platform::FileExists(copy) && ReadAll(copy) == original;
+                if (!done) {
+                    EXPECT_FALSE(platform::FileExists(copy)) << "a plain file appears only complete";
+                    EXPECT_TRUE(DataSurvives(root + u"none", plain, original));
+                }
+            }
+            platform::faults::Reset();
+            EXPECT_TRUE(NoStrays(root));
+            if (!done) {
+                EXPECT_FALSE(prompt.shown().empty()) << "a job that did not finish says so";
+            }
+            ++levels;
+            completed += done;
+            for (const std::u16string& name : ListNames(WorkFolder())) platform::RemoveFile(WorkFolder() + name);
+            prompt.Clear();
+        }
+    }
+    for (const platform::Path& path : {filler, plain, copy}) platform::RemoveFile(path);
+    std::printf("%d fill levels of a real drive, %d jobs completed, the rest refused, nothing lost\n", levels,
+                completed);
+}
+
 }  // namespace
 
 namespace {
