@@ -59,7 +59,8 @@ public:
     HTREEITEM FindItemByPath(const platform::Path& path, HTREEITEM start);
 
     // Adds the new subfolders of `folderPath` (ending in a backslash) under
-    // `parentItem` and queues every subfolder. Any thread but the UI thread's
+    // `parentItem` and queues every subfolder; repaints the parent's row
+    // afterwards when asked and on screen. Any thread but the UI thread's
     // message loop must run meanwhile.
     void ScanFolder(const platform::Path& folderPath, HTREEITEM parentItem, ScanQueue* queue,
                     bool repaintParent = false);

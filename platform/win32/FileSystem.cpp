@@ -225,8 +225,8 @@ Path FullPath(const Path& path) {
 
 std::u16string UpperCase(const std::u16string& text) {
     std::u16string out(text);
-    // One call for the whole text: the tree compares paths by it thousands of
-    // times in a rescan, and a call per character made that the rescan's cost.
+    // One call for the whole text, not one a character: the tree compares
+    // paths by it thousands of times in a rescan.
     if (!out.empty()) CharUpperBuffW(reinterpret_cast<LPWSTR>(&out[0]), static_cast<DWORD>(out.size()));
     return out;
 }
