@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <cstring>
 #include <cwchar>
 
 #include "explorer/ExplorerState.h"
@@ -363,7 +364,7 @@ void CDirTree::ScanFolder(const platform::Path& folderPath, HTREEITEM parentItem
 void CDirTree::RepaintIfOnScreen(HTREEITEM item) const {
     if (!IsLiveItem(item)) return;
     RECT area{};
-    *reinterpret_cast<HTREEITEM*>(&area) = item;
+    std::memcpy(&area, &item, sizeof item);  // the message takes the item in the rectangle
     if (!SendMessageW(hwnd_, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&area)) || area.top < 1) return;
     InvalidateRect(hwnd_, &area, FALSE);
     UpdateWindow(hwnd_);
@@ -580,7 +581,7 @@ bool CDirTree::HoverDropTarget() {
     if (HTREEITEM previous = NextItem(hwnd_, item, TVGN_PREVIOUSVISIBLE))
         SendMessageW(hwnd_, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(previous));
     RECT area{};
-    *reinterpret_cast<HTREEITEM*>(&area) = item;
+    std::memcpy(&area, &item, sizeof item);  // the message takes the item in the rectangle
     if (SendMessageW(hwnd_, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&area)) && area.top > 0) {
         area.top -= 90;
         area.bottom += 90;
