@@ -184,12 +184,9 @@ private:
 
 int RunDecrypt(CommandContext& context) {
     DriveFacts drive;
-    const int opened = OpenVault(context.args, context.secrets, &drive);
-    if (opened != kExitOk) return opened;
-
     std::vector<platform::Path> paths;
-    const int resolved = ResolveDrivePaths(context.args, drive.root, &paths);
-    if (resolved != kExitOk) return resolved;
+    const int opened = OpenVaultWithPaths(context.args, context.secrets, &drive, &paths);
+    if (opened != kExitOk) return opened;
     const platform::Path target = context.args.to ? ResolvePath(*context.args.to) : platform::Path();
 
     CDecryptJob job;

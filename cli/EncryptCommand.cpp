@@ -107,12 +107,9 @@ uint64_t FileSize(const platform::Path& path) {
 
 int RunEncrypt(CommandContext& context) {
     DriveFacts drive;
-    const int opened = OpenVault(context.args, context.secrets, &drive);
-    if (opened != kExitOk) return opened;
-
     std::vector<platform::Path> paths;
-    const int resolved = ResolveDrivePaths(context.args, drive.root, &paths);
-    if (resolved != kExitOk) return resolved;
+    const int opened = OpenVaultWithPaths(context.args, context.secrets, &drive, &paths);
+    if (opened != kExitOk) return opened;
     for (const platform::Path& path : paths) {
         if (!IsFolder(path) && IsHiddenListName(FileNameOf(path))) {
             ReportError(Shown(path) + " belongs to the program and is never encrypted");

@@ -139,3 +139,9 @@ int ResolveDrivePaths(const Arguments& args, const platform::Path& root, std::ve
     }
     return kExitOk;
 }
+
+int OpenVaultWithPaths(const Arguments& args, SecretSource& secrets, DriveFacts* drive,
+                       std::vector<platform::Path>* paths) {
+    const int opened = OpenVault(args, secrets, drive);
+    return opened == kExitOk ? ResolveDrivePaths(args, drive->root, paths) : opened;
+}

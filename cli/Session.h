@@ -34,3 +34,6 @@ std::string Shown(const platform::Path& path);
 // The command's path arguments as full paths, each on the drive and existing;
 // otherwise the error is reported and the exit code returned.
 int ResolveDrivePaths(const Arguments& args, const platform::Path& root, std::vector<platform::Path>* paths);
+// OpenVault, then the command's path arguments resolved on the drive it found.
+int OpenVaultWithPaths(const Arguments& args, SecretSource& secrets, DriveFacts* drive,
+                       std::vector<platform::Path>* paths);

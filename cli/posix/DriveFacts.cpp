@@ -22,23 +22,10 @@
 #include "cli/MountTable.h"
 #include "cli/WineFigures.h"
 #include "cli/posix/Descriptor.h"
+#include "cli/posix/DirectoryStream.h"
 #include "platform/Text.h"
 
 namespace {
-
-class DirectoryStream {
-public:
-    explicit DirectoryStream(const char* path) : dir_(opendir(path)) {}
-    ~DirectoryStream() {
-        if (dir_) closedir(dir_);
-    }
-    DirectoryStream(const DirectoryStream&) = delete;
-    DirectoryStream& operator=(const DirectoryStream&) = delete;
-    DIR* get() const { return dir_; }
-
-private:
-    DIR* dir_;
-};
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(path);
@@ -74,7 +61,7 @@ bool SerialFromUuidLink(const std::string& device, uint32_t* serial) {
     const std::string wanted = Resolved(device);
     if (wanted.empty()) return false;
     const std::string folder = "/dev/disk/by-uuid/";
-    DirectoryStream dir(folder.c_str());
+    DirectoryStream dir(folder);
     if (!dir.get()) return false;
     while (const dirent* entry = readdir(dir.get())) {
         const std::string name = entry->d_name;

@@ -3,23 +3,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "cli/posix/DirectoryStream.h"
 #include "platform/Text.h"
 
 namespace {
-
-class DirectoryStream {
-public:
-    explicit DirectoryStream(const std::string& path) : dir_(opendir(path.c_str())) {}
-    ~DirectoryStream() {
-        if (dir_) closedir(dir_);
-    }
-    DirectoryStream(const DirectoryStream&) = delete;
-    DirectoryStream& operator=(const DirectoryStream&) = delete;
-    DIR* get() const { return dir_; }
-
-private:
-    DIR* dir_;
-};
 
 constexpr uint64_t kEpochDelta = 11644473600ull;
 
