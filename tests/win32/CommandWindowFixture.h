@@ -18,22 +18,12 @@
 #include "model/ScanThreads.h"
 #include "platform/win32/Wide.h"
 #include "tests/core/JobFixture.h"
+#include "tests/win32/MainWindowOnce.h"
 #include "tests/win32/PumpMessages.h"
 
-// One main window for every test: under Wine, destroying an active top-level
-// window stalls.
 inline HWND SharedMainWindow() {
-    static HWND window = [] {
-        static TempDir start;
-        SetCurrentDirectoryW(platform::W(start.path()));
-        g_dirTree.SetRootPath(start.path().substr(0, start.path().size() - 1));
-        HINSTANCE instance = GetModuleHandleW(nullptr);
-        RegisterMainClass(instance);
-        CreateMainWindow(instance, SW_SHOW);
-        PumpPending();
-        return g_explorer.mainWindow;
-    }();
-    return window;
+    static TempDir start;
+    return MainWindowOnce(start);
 }
 
 class CommandWindowTest : public JobFixture {

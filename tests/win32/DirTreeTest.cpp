@@ -23,6 +23,7 @@
 #include "platform/win32/Wide.h"
 #include "tests/support/TempDir.h"
 #include "tests/win32/PumpMessages.h"
+#include "tests/win32/HostWindow.h"
 
 namespace {
 
@@ -59,21 +60,11 @@ HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 // test: under Wine, destroying an active top-level window stalls.
 HWND Host() {
     static HWND host = [] {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = &HostProc;
-        windowClass.hInstance = Instance();
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        windowClass.lpszClassName = kHostClass;
-        RegisterClassExW(&windowClass);
-        HWND window = CreateWindowExW(0, kHostClass, L"Folder tree", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 20, 20,
-                                      1000, 700, nullptr, nullptr, Instance(), nullptr);
+        HWND window = MakeHostWindow(kHostClass, &HostProc, L"Folder tree", 20, 20, 1000, 700);
         g_explorer.instance = Instance();
         g_explorer.mainWindow = window;
         g_explorer.statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, L"Ready.", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
                                                window, nullptr, Instance(), nullptr);
-        ShowWindow(window, SW_SHOW);
         SetForegroundWindow(window);
         g_dirTree.Create(window);
         PumpPending();

@@ -20,6 +20,7 @@
 #include "platform/win32/Wide.h"
 #include "tests/core/JobFixture.h"
 #include "tests/win32/PumpMessages.h"
+#include "tests/win32/HostWindow.h"
 
 namespace filecommands {
 
@@ -38,22 +39,12 @@ inline HWND Host() {
     static HWND host = [] {
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES};
         InitCommonControlsEx(&controls);
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = &HostProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        windowClass.lpszClassName = L"FileCommandTestHost";
-        RegisterClassExW(&windowClass);
-        HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"Commands", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                                      10, 10, 900, 500, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        HWND window = MakeHostWindow(L"FileCommandTestHost", &HostProc, L"Commands", 10, 10, 900, 500);
         g_explorer.instance = GetModuleHandleW(nullptr);
         g_explorer.mainWindow = window;
         g_explorer.statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, L"Ready.", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
                                                window, nullptr, GetModuleHandleW(nullptr), nullptr);
         platform::SetMainWindow(window);
-        ShowWindow(window, SW_SHOW);
         SetForegroundWindow(window);
         g_dirTree.Create(window);
         g_fileList.Create(window);

@@ -20,6 +20,7 @@
 #include "platform/win32/Wide.h"
 #include "tests/core/JobFixture.h"
 #include "tests/win32/PumpMessages.h"
+#include "tests/win32/HostWindow.h"
 
 // Listens in place of the command dispatcher: remembers the codes it was given.
 std::vector<int> g_commands;
@@ -42,17 +43,7 @@ HWND SharedHost() {
     static HWND host = [] {
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
         InitCommonControlsEx(&controls);
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = &HostProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        windowClass.lpszClassName = kHostClass;
-        RegisterClassExW(&windowClass);
-        HWND window = CreateWindowExW(0, kHostClass, L"File list", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 10, 10,
-                                      760, 420, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-        ShowWindow(window, SW_SHOW);
+        HWND window = MakeHostWindow(kHostClass, &HostProc, L"File list", 10, 10, 760, 420);
         PumpPending();
         return window;
     }();

@@ -29,6 +29,7 @@
 #include "platform/win32/Wide.h"
 #include "vault/VaultKey.h"
 #include "tests/core/JobFixture.h"
+#include "tests/win32/MainWindowOnce.h"
 #include "tests/win32/PumpMessages.h"
 
 namespace {
@@ -161,22 +162,13 @@ TempDir& TreeDrive() {
     return drive;
 }
 
-// One main window for every test: under Wine, destroying an active
-// top-level window stalls for two seconds.
 HWND SharedMainWindow() {
-    static HWND window = [] {
-        TempDir& drive = TreeDrive();
+    TempDir& drive = TreeDrive();
+    if (!platform::FileExists(drive / u"later.vknone")) {
         CreateDirectoryW(platform::W(drive / u"Letters"), nullptr);
         WriteAll(drive / u"later.vknone", "not to be opened");
-        SetCurrentDirectoryW(platform::W(drive.path()));
-        g_dirTree.SetRootPath(drive.path().substr(0, drive.path().size() - 1));
-        HINSTANCE instance = GetModuleHandleW(nullptr);
-        RegisterMainClass(instance);
-        CreateMainWindow(instance, SW_SHOW);
-        PumpPending();
-        return g_explorer.mainWindow;
-    }();
-    return window;
+    }
+    return MainWindowOnce(drive);
 }
 
 // The shell may show a message of its own when it finds no application for a
