@@ -1,6 +1,6 @@
 #include "app/BusyWindow.h"
 
-#include "app/Dialog.h"
+#include "win/Dialog.h"
 #include "res/resource.h"
 
 BusyRecord g_busy;

@@ -3,13 +3,13 @@
 #include <commctrl.h>
 
 #include "app/BusyWindow.h"
-#include "app/Dialog.h"
-#include "app/DriveInitDialog.h"
+#include "win/Dialog.h"
+#include "dialogs/DriveInitDialog.h"
 #include "app/FileTypeRegistration.h"
 #include "app/SingleInstance.h"
 #include "engine/JobJournal.h"
-#include "engine/LeftCopies.h"
-#include "engine/ProgressDialog.h"
+#include "app/LeftCopies.h"
+#include "dialogs/ProgressDialog.h"
 #include "explorer/MainWindow.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
@@ -18,8 +18,8 @@
 #include "res/resource.h"
 #include "vault/CrtRand.h"
 #include "vault/Credentials.h"
-#include "vault/LoginDialog.h"
-#include "vault/SetupDialog.h"
+#include "dialogs/LoginDialog.h"
+#include "dialogs/SetupDialog.h"
 #include "vault/VaultConfig.h"
 #include "vault/VaultKey.h"
 

@@ -12,7 +12,7 @@
 #include "engine/EncryptJob.h"
 #include "explorer/ExplorerState.h"
 #include "explorer/FileList.h"
-#include "explorer/ListTexts.h"
+#include "rules/ListTexts.h"
 #include "platform/FileSystem.h"
 #include "platform/win32/Wide.h"
 #include "vault/VaultConfig.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "explorer/ExplorerState.h"
-#include "model/DirTree.h"
-#include "model/ScanThreads.h"
+#include "explorer/DirTree.h"
+#include "explorer/ScanThreads.h"
 #include "platform/FileSystem.h"
 #include "platform/win32/Wide.h"
 

@@ -16,7 +16,7 @@
 #include "engine/ContainerIo.h"
 #include "engine/DecryptJob.h"
 #include "engine/WorkItems.h"
-#include "explorer/ListTexts.h"
+#include "rules/ListTexts.h"
 #include "platform/Text.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include "cli/Terminal.h"
 #include "engine/Container.h"
 #include "engine/ContainerIo.h"
-#include "engine/DeleteFileReporting.h"
+#include "platform/DeleteFileReporting.h"
 #include "engine/EncryptJob.h"
 #include "engine/ScrambledName.h"
-#include "explorer/ListTexts.h"
+#include "rules/ListTexts.h"
 #include "platform/Text.h"
 #include "vault/VaultConfig.h"
 

@@ -9,8 +9,8 @@
 #include "cli/Folder.h"
 #include "cli/Session.h"
 #include "engine/Container.h"
-#include "explorer/ListSort.h"
-#include "explorer/ListTexts.h"
+#include "rules/ListSort.h"
+#include "rules/ListTexts.h"
 #include "platform/Text.h"
 
 namespace {

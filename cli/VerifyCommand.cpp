@@ -18,7 +18,7 @@
 #include "crypto/Rijndael.h"
 #include "engine/Container.h"
 #include "engine/ContainerIo.h"
-#include "explorer/ListTexts.h"
+#include "rules/ListTexts.h"
 #include "platform/Text.h"
 #include "vault/VaultConfig.h"
 #include "vault/VaultKey.h"

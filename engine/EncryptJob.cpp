@@ -6,7 +6,7 @@
 
 #include "engine/Container.h"
 #include "engine/ContainerIo.h"
-#include "engine/DeleteFileReporting.h"
+#include "platform/DeleteFileReporting.h"
 #include "engine/JobJournal.h"
 #include "engine/JobView.h"
 #include "engine/WipeFile.h"

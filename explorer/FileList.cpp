@@ -4,7 +4,7 @@
 
 #include <shellapi.h>
 
-#include "explorer/Commands.h"
+#include "commands/Commands.h"
 #include "explorer/FileListDrag.h"
 #include "explorer/FileListIcons.h"
 #include "platform/win32/Wide.h"

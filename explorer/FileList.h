@@ -14,9 +14,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "explorer/Commands.h"
-#include "explorer/ListSort.h"
-#include "explorer/ListTexts.h"
+#include "commands/Commands.h"
+#include "rules/ListSort.h"
+#include "rules/ListTexts.h"
 
 constexpr int kFileListId = 32771;
 constexpr WORD kSelectAllCommand = 32791;

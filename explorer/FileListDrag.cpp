@@ -6,10 +6,10 @@
 #include "explorer/ExplorerState.h"
 #include "explorer/FileList.h"
 #include "explorer/MainWindow.h"
-#include "explorer/ShellFileOperation.h"
-#include "model/CopyRoom.h"
-#include "model/DirTree.h"
-#include "model/TreePaths.h"
+#include "commands/ShellFileOperation.h"
+#include "commands/CopyRoom.h"
+#include "explorer/DirTree.h"
+#include "rules/TreePaths.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "engine/Container.h"
 #include "explorer/ExplorerState.h"
 #include "explorer/FileListIcons.h"
-#include "explorer/MessagePump.h"
+#include "win/MessagePump.h"
 #include "platform/Text.h"
 #include "platform/win32/FindHandle.h"
 #include "platform/win32/Wide.h"

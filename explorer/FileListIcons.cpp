@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "explorer/ListTexts.h"
+#include "rules/ListTexts.h"
 #include "platform/win32/Wide.h"
 #include "res/resource.h"
 

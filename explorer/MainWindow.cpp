@@ -4,16 +4,16 @@
 
 #include <cstdio>
 
-#include "explorer/Commands.h"
+#include "commands/Commands.h"
 #include "explorer/ExplorerState.h"
 #include "explorer/FileList.h"
-#include "explorer/MessagePump.h"
+#include "win/MessagePump.h"
 #include "explorer/Splitter.h"
 #include "explorer/Toolbar.h"
-#include "explorer/WindowClass.h"
-#include "model/DirTree.h"
-#include "model/ScanThreads.h"
-#include "model/TreePaths.h"
+#include "win/WindowClass.h"
+#include "explorer/DirTree.h"
+#include "explorer/ScanThreads.h"
+#include "rules/TreePaths.h"
 #include "platform/Prompt.h"
 #include "platform/win32/Wide.h"
 #include "res/resource.h"

@@ -3,13 +3,13 @@
 #include <windowsx.h>
 
 #include "engine/EncryptJob.h"
-#include "explorer/Commands.h"
+#include "commands/Commands.h"
 #include "explorer/ExplorerState.h"
 #include "explorer/FileList.h"
 #include "explorer/FileListDrag.h"
 #include "explorer/MainWindow.h"
-#include "explorer/RenameCommand.h"
-#include "model/DirTree.h"
+#include "commands/RenameCommand.h"
+#include "explorer/DirTree.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "vault/IdleRule.h"

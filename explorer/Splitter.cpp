@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <new>
 
-#include "explorer/Gdi.h"
+#include "win/Gdi.h"
 
 namespace {
 

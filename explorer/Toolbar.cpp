@@ -3,7 +3,7 @@
 #include <windowsx.h>
 
 #include "explorer/ExplorerState.h"
-#include "explorer/WindowClass.h"
+#include "win/WindowClass.h"
 #include "res/resource.h"
 
 namespace {

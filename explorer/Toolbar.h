@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "explorer/Gdi.h"
+#include "win/Gdi.h"
 
 constexpr int kToolbarHeight = 46;
 constexpr int kToolbarButtonCount = 7;

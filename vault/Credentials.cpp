@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/DeleteFileReporting.h"
+#include "platform/DeleteFileReporting.h"
 #include "vault/VaultKey.h"
 
 namespace {

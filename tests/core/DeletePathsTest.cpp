@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/DeletePaths.h"
+#include "rules/DeletePaths.h"
 #include "tests/support/ScriptedPrompt.h"
 
 namespace {

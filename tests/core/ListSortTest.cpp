@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "explorer/ListSort.h"
+#include "rules/ListSort.h"
 #include "platform/Text.h"
 #include "tests/support/ScriptedPrompt.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/Container.h"
-#include "explorer/ListTexts.h"
+#include "rules/ListTexts.h"
 #include "platform/Text.h"
 #include "tests/core/VaultFixture.h"
 

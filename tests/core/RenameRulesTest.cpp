@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "explorer/RenameRules.h"
+#include "rules/RenameRules.h"
 #include "tests/support/ScriptedPrompt.h"
 
 namespace {

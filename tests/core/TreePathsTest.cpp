@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/TreePaths.h"
+#include "rules/TreePaths.h"
 #include "platform/Text.h"
 #include "tests/support/ScriptedPrompt.h"
 

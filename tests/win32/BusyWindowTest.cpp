@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/BusyWindow.h"
-#include "app/Dialog.h"
+#include "win/Dialog.h"
 #include "res/resource.h"
 #include "tests/support/ScriptedPrompt.h"
 

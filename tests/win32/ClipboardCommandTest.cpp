@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "explorer/CommandEntryPoints.h"
+#include "commands/CommandEntryPoints.h"
 #include "tests/win32/ExplorerWindowFixture.h"
 
 namespace {

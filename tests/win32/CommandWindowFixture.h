@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "explorer/Commands.h"
+#include "commands/Commands.h"
 #include "explorer/ExplorerState.h"
 #include "explorer/FileList.h"
 #include "explorer/MainWindow.h"
-#include "model/DirTree.h"
-#include "model/ScanThreads.h"
+#include "explorer/DirTree.h"
+#include "explorer/ScanThreads.h"
 #include "platform/win32/Wide.h"
 #include "tests/core/JobFixture.h"
 #include "tests/win32/MainWindowOnce.h"

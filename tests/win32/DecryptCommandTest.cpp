@@ -7,11 +7,11 @@
 
 #include <algorithm>
 
-#include "explorer/CommandEntryPoints.h"
-#include "model/CopyRoom.h"
-#include "model/DecryptCommand.h"
-#include "model/ScanThreads.h"
-#include "model/TreePaths.h"
+#include "commands/CommandEntryPoints.h"
+#include "commands/CopyRoom.h"
+#include "commands/DecryptCommand.h"
+#include "explorer/ScanThreads.h"
+#include "rules/TreePaths.h"
 #include "platform/Faults.h"
 #include "res/resource.h"
 

@@ -2,7 +2,7 @@
 // removes from the drive and how it keeps the folder tree in step.
 #include <gtest/gtest.h>
 
-#include "model/DeleteCommand.h"
+#include "commands/DeleteCommand.h"
 #include "tests/win32/CommandWindowFixture.h"
 
 namespace {

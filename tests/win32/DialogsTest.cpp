@@ -8,17 +8,17 @@
 #include <functional>
 #include <vector>
 
-#include "app/Ending.h"
-#include "engine/ProgressDialog.h"
-#include "model/ConfirmOverwriteDialog.h"
+#include "dialogs/Ending.h"
+#include "dialogs/ProgressDialog.h"
+#include "dialogs/ConfirmOverwriteDialog.h"
 #include "platform/win32/Wide.h"
 #include "res/resource.h"
 #include "tests/core/JobFixture.h"
-#include "vault/ChangePasswordDialog.h"
-#include "vault/LoginDialog.h"
-#include "vault/LostPasswordDialog.h"
-#include "vault/OptionsDialog.h"
-#include "vault/SetupDialog.h"
+#include "dialogs/ChangePasswordDialog.h"
+#include "dialogs/LoginDialog.h"
+#include "dialogs/LostPasswordDialog.h"
+#include "dialogs/OptionsDialog.h"
+#include "dialogs/SetupDialog.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // open-file dialog.
 #include "tests/win32/FileCommandFixture.h"
 
-#include "model/TreePaths.h"
+#include "rules/TreePaths.h"
 #include "platform/Faults.h"
 
 namespace {

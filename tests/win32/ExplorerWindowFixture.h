@@ -13,7 +13,7 @@
 #include "explorer/ExplorerState.h"
 #include "explorer/FileList.h"
 #include "explorer/MainWindow.h"
-#include "model/DirTree.h"
+#include "explorer/DirTree.h"
 #include "platform/Text.h"
 #include "platform/win32/Wide.h"
 #include "tests/support/ScriptedPrompt.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "explorer/Commands.h"
+#include "commands/Commands.h"
 #include "explorer/ExplorerState.h"
 #include "explorer/FileList.h"
 #include "explorer/MainWindow.h"
-#include "model/DirTree.h"
+#include "explorer/DirTree.h"
 #include "platform/Text.h"
 #include "platform/win32/Wide.h"
 #include "tests/core/JobFixture.h"

@@ -5,7 +5,7 @@
 
 #include "explorer/ExplorerState.h"
 #include "explorer/MainWindow.h"
-#include "model/DirTree.h"
+#include "explorer/DirTree.h"
 #include "platform/win32/Wide.h"
 #include "tests/support/TempDir.h"
 #include "tests/win32/PumpMessages.h"

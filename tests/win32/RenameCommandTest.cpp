@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/ScrambledName.h"
-#include "explorer/CommandEntryPoints.h"
-#include "explorer/RenameCommand.h"
+#include "commands/CommandEntryPoints.h"
+#include "commands/RenameCommand.h"
 #include "res/resource.h"
 #include "tests/win32/CommandWindowFixture.h"
 

@@ -1,0 +1,151 @@
+#include "commands/ClipboardCommands.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "commands/CommandEntryPoints.h"
+#include "explorer/ExplorerState.h"
+#include "explorer/FileList.h"
+#include "explorer/MainWindow.h"
+#include "commands/ShellFileOperation.h"
+
+namespace {
+
+constexpr wchar_t kPreferredDropEffect[] = L"Preferred DropEffect";
+constexpr DWORD kEffectCopy = 1;
+constexpr DWORD kEffectMove = 2;
+// The file-drop header in UTF-16 units: the list starts right after it.
+constexpr size_t kDropHeaderUnits = sizeof(DROPFILES) / sizeof(char16_t);
+static_assert(sizeof(DROPFILES) == 20, "other programs read the list at offset 20");
+// Other programs may keep reading the blocks after this one has exited.
+constexpr UINT kClipboardBlockFlags = GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_SHARE;
+
+// The clipboard, open for one command.
+class OpenedClipboard {
+public:
+    explicit OpenedClipboard(HWND owner) : open_(OpenClipboard(owner) != FALSE) {}
+    ~OpenedClipboard() {
+        if (open_) CloseClipboard();
+    }
+    OpenedClipboard(const OpenedClipboard&) = delete;
+    OpenedClipboard& operator=(const OpenedClipboard&) = delete;
+    bool open() const { return open_; }
+
+private:
+    bool open_;
+};
+
+// A global memory block, freed unless the clipboard has taken it.
+class GlobalBlock {
+public:
+    explicit GlobalBlock(size_t bytes) : block_(GlobalAlloc(kClipboardBlockFlags, bytes)) {}
+    ~GlobalBlock() {
+        if (block_) GlobalFree(block_);
+    }
+    GlobalBlock(const GlobalBlock&) = delete;
+    GlobalBlock& operator=(const GlobalBlock&) = delete;
+    HGLOBAL get() const { return block_; }
+    // Hands the block to the clipboard, which owns it from then on.
+    bool PutOnClipboard(UINT format) {
+        if (!block_ || !SetClipboardData(format, block_)) return false;
+        block_ = nullptr;
+        return true;
+    }
+
+private:
+    HGLOBAL block_;
+};
+
+// A global memory block's bytes, locked for the lifetime of the object.
+class LockedGlobal {
+public:
+    explicit LockedGlobal(HGLOBAL block) : block_(block), data_(block ? GlobalLock(block) : nullptr) {}
+    ~LockedGlobal() {
+        if (data_) GlobalUnlock(block_);
+    }
+    LockedGlobal(const LockedGlobal&) = delete;
+    LockedGlobal& operator=(const LockedGlobal&) = delete;
+    void* data() const { return data_; }
+
+private:
+    HGLOBAL block_;
+    void* data_;
+};
+
+void PutFileList(const std::vector<std::u16string>& paths) {
+    size_t units = 0;
+    for (const std::u16string& path : paths) units += path.size() + 1;
+    GlobalBlock block((units + 1 + kDropHeaderUnits) * sizeof(char16_t));
+    {
+        LockedGlobal locked(block.get());
+        if (!locked.data()) return;
+        auto* header = static_cast<DROPFILES*>(locked.data());
+        header->pFiles = sizeof(DROPFILES);
+        header->fWide = TRUE;
+        char16_t* out = static_cast<char16_t*>(locked.data()) + kDropHeaderUnits;
+        // The block is zeroed: each path's terminator and the final zero are already there.
+        for (const std::u16string& path : paths) {
+            std::memcpy(out, path.data(), path.size() * sizeof(char16_t));
+            out += path.size() + 1;
+        }
+    }
+    block.PutOnClipboard(CF_HDROP);
+}
+
+void PutDropEffect(DWORD effect) {
+    GlobalBlock block(sizeof(DWORD));
+    {
+        LockedGlobal locked(block.get());
+        if (!locked.data()) return;
+        std::memcpy(locked.data(), &effect, sizeof(effect));
+    }
+    block.PutOnClipboard(RegisterClipboardFormatW(kPreferredDropEffect));
+}
+
+// What the writer of the clipboard asked for; a copy unless it said move.
+bool ClipboardAsksForMove() {
+    HGLOBAL block = GetClipboardData(RegisterClipboardFormatW(kPreferredDropEffect));
+    if (!block || GlobalSize(block) < sizeof(DWORD)) return false;
+    LockedGlobal locked(block);
+    if (!locked.data()) return false;
+    DWORD effect = 0;
+    std::memcpy(&effect, locked.data(), sizeof(effect));
+    return effect == kEffectMove;
+}
+
+}  // namespace
+
+void CopyToClipboard(bool cut) {
+    OpenedClipboard clipboard(g_explorer.mainWindow);
+    if (!clipboard.open()) return;
+    EmptyClipboard();
+    PutFileList(g_fileList.GetSelectedPaths());
+    PutDropEffect(cut ? kEffectMove : kEffectCopy);
+}
+
+void PasteFromClipboard() {
+    OpenedClipboard clipboard(g_explorer.mainWindow);
+    if (!clipboard.open()) return;
+    if (!IsClipboardFormatAvailable(CF_HDROP)) return;
+    const auto drop = static_cast<HDROP>(GetClipboardData(CF_HDROP));
+    if (!drop) return;
+    std::vector<std::u16string> sources;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT index = 0; index < count; ++index) {
+        std::u16string name;
+        if (DroppedFileName(drop, index, &name)) sources.push_back(name);
+    }
+    const UINT operation = ClipboardAsksForMove() ? FO_MOVE : FO_COPY;
+    SyncCurrentFolder();
+    RunShellFileOperation(operation, sources, g_explorer.currentFolder, FOF_NOCONFIRMMKDIR);
+    g_fileList.FillList(g_explorer.currentFolder);
+    g_fileList.SortByCurrentColumn();
+}
+
+void CutSelection() { CopyToClipboard(true); }
+void CopySelection() { CopyToClipboard(false); }
+void PasteFiles() { PasteFromClipboard(); }

@@ -1,0 +1,244 @@
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <cwchar>
+
+#include "engine/Container.h"
+#include "commands/CommandEntryPoints.h"
+#include "commands/Commands.h"
+#include "explorer/ExplorerState.h"
+#include "explorer/FileList.h"
+#include "explorer/MainWindow.h"
+#include "commands/RenameCommand.h"
+#include "platform/win32/Wide.h"
+#include "res/resource.h"
+
+namespace {
+
+constexpr size_t kItemTextUnits = 280;
+constexpr DWORD kExecutableUnits = 280;
+constexpr int kProgramNameUnits = 300;
+constexpr char16_t kProcessingCommand[] = u"Processing Command";
+// ASSOCF_NOFIXUPS and ASSOCSTR_EXECUTABLE of the shell's association API.
+constexpr DWORD kAssocNoFixups = 0x100;
+constexpr int kAssocExecutable = 2;
+
+void Add(std::vector<ContextMenuEntry>* entries, int id, const std::u16string& text, bool inSubmenu = false) {
+    entries->push_back({id, text, inSubmenu});
+}
+
+void AddSeparator(std::vector<ContextMenuEntry>* entries, bool inSubmenu = false) {
+    entries->push_back({0, u"", inSubmenu});
+}
+
+void AddOpenWith(const ContextMenuFacts& facts, std::vector<ContextMenuEntry>* entries) {
+    switch (facts.openWith) {
+    case OpenWithOffer::kChooseProgram:
+        Add(entries, IDM_CTX_OPEN_WITH, u"Open With...");
+        AddSeparator(entries);
+        break;
+    case OpenWithOffer::kProgram:
+        Add(entries, IDM_CTX_ASSOCIATED, facts.programName, true);
+        AddSeparator(entries, true);
+        Add(entries, IDM_CTX_OPEN_WITH, u"Choose Program...", true);
+        AddSeparator(entries);
+        break;
+    case OpenWithOffer::kNothing:
+        break;
+    }
+}
+
+// ---------------------------------------------------------- the system --
+
+std::u16string ItemText(HWND list, int index) {
+    wchar_t buffer[kItemTextUnits] = {};
+    ListView_GetItemText(list, index, 0, buffer, static_cast<int>(kItemTextUnits));
+    return reinterpret_cast<const char16_t*>(buffer);
+}
+
+std::u16string ExtensionOf(const std::u16string& name) {
+    const size_t dot = name.find_last_of(u'.');
+    const size_t slash = name.find_last_of(u"\\/");
+    if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return {};
+    return name.substr(dot);
+}
+
+// The shell's association API lives in shlwapi, which the program does not link.
+std::u16string AssociatedExecutable(const std::u16string& extension) {
+    using AssocQuery = HRESULT(WINAPI*)(DWORD, int, LPCWSTR, LPCWSTR, LPWSTR, DWORD*);
+    HMODULE shlwapi = LoadLibraryW(L"shlwapi.dll");
+    if (!shlwapi) return {};
+    auto query = reinterpret_cast<AssocQuery>(reinterpret_cast<void*>(GetProcAddress(shlwapi, "AssocQueryStringW")));
+    wchar_t buffer[kExecutableUnits] = {};
+    DWORD size = kExecutableUnits;
+    const bool found = query && !extension.empty() &&
+                       SUCCEEDED(query(kAssocNoFixups, kAssocExecutable, platform::W(extension), nullptr, buffer, &size));
+    FreeLibrary(shlwapi);
+    return found ? std::u16string(reinterpret_cast<const char16_t*>(buffer)) : std::u16string();
+}
+
+std::u16string FileDescription(const std::u16string& executable) {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(platform::W(executable), &ignored);
+    if (size == 0) return {};
+    std::vector<unsigned char> data(size);
+    if (!GetFileVersionInfoW(platform::W(executable), 0, size, data.data())) return {};
+    struct Translation {
+        WORD language;
+        WORD codePage;
+    };
+    Translation* translations = nullptr;
+    UINT bytes = 0;
+    if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations), &bytes))
+        return {};
+    for (UINT i = 0; i < bytes / sizeof(Translation); ++i) {
+        wchar_t path[64] = {};
+        swprintf(path, 64, L"\\StringFileInfo\\%04x%04x\\FileDescription", translations[i].language,
+                 translations[i].codePage);
+        wchar_t* text = nullptr;
+        UINT length = 0;
+        if (VerQueryValueW(data.data(), path, reinterpret_cast<void**>(&text), &length) && text && length > 0)
+            return reinterpret_cast<const char16_t*>(text);
+    }
+    return {};
+}
+
+std::u16string ProgramName(const std::u16string& executable) {
+    std::u16string name = FileDescription(executable);
+    if (!name.empty()) return name.substr(0, kProgramNameUnits - 1);
+    SHFILEINFOW info{};
+    SHGetFileInfoW(platform::W(executable), 0, &info, sizeof info, SHGFI_DISPLAYNAME);
+    name = reinterpret_cast<const char16_t*>(info.szDisplayName);
+    const std::u16string extension = ExtensionOf(name);
+    return name.substr(0, name.size() - extension.size());
+}
+
+void ReadOpenWithFacts(const FileListItem* record, ContextMenuFacts* facts) {
+    const bool isFolder = record ? record->entry.isFolder : false;
+    const std::u16string& source = facts->focusedIsContainer ? g_fileList.focusedText : g_fileList.focusedPath;
+    const std::u16string executable = AssociatedExecutable(ExtensionOf(source));
+    facts->openWith = ChooseOpenWithOffer(executable, isFolder);
+    if (facts->openWith == OpenWithOffer::kProgram) facts->programName = ProgramName(executable);
+}
+
+ContextMenuFacts ReadFacts(HWND list, int focused) {
+    ContextMenuFacts facts;
+    facts.hasFocusedItem = focused >= 0;
+    facts.clipboardHasFiles = IsClipboardFormatAvailable(CF_HDROP) != FALSE;
+    facts.selectedCount = static_cast<int>(ListView_GetSelectedCount(list));
+    if (!facts.hasFocusedItem) return facts;
+    const FileListItem* record = g_fileList.ItemRecord(focused);
+    g_fileList.focusedText = ItemText(list, focused);
+    g_fileList.focusedPath = record ? record->entry.path : std::u16string();
+    std::u16string storedName;
+    g_fileList.focusedIsContainer = record && ProbeContainer(record->entry.path, &storedName, kItemTextUnits);
+    if (g_fileList.focusedIsContainer) g_fileList.focusedText = storedName;
+    facts.focusedIsContainer = g_fileList.focusedIsContainer;
+    if (facts.selectedCount == 1) ReadOpenWithFacts(record, &facts);
+    return facts;
+}
+
+HMENU BuildMenu(const std::vector<ContextMenuEntry>& entries) {
+    HMENU menu = CreatePopupMenu();
+    HMENU submenu = nullptr;
+    for (const ContextMenuEntry& entry : entries) {
+        if (entry.inOpenWithSubmenu && !submenu) {
+            submenu = CreatePopupMenu();
+            AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(submenu), L"Open With...");
+        }
+        HMENU target = entry.inOpenWithSubmenu ? submenu : menu;
+        if (entry.id == 0) AppendMenuW(target, MF_SEPARATOR, 0, nullptr);
+        else AppendMenuW(target, MF_STRING, static_cast<UINT_PTR>(entry.id), platform::W(entry.text));
+    }
+    return menu;
+}
+
+void RefreshDirectory() {
+    SyncCurrentFolder();
+    g_fileList.RefreshList(true);
+    RunCommand(command::kRefreshFromMenu);
+}
+
+void DecryptToChosenFolder() {
+    if (IsCommandBusy()) return;
+    BusyScope busy(true, kProcessingCommand);
+    SyncCurrentFolder();
+    if (g_fileList.hwnd()) SetFocus(g_fileList.hwnd());
+    DecryptSelectionTo();
+}
+
+void OpenWithChosenProgram() {
+    if (IsCommandBusy()) return;
+    BusyScope busy(true, kProcessingCommand);
+    SyncCurrentFolder();
+    OpenSelectionWith();
+}
+
+void RunChoice(int id) {
+    switch (id) {
+    case IDM_CTX_RENAME: EditFocusedItemLabel(); break;
+    case IDM_CTX_DELETE: RunCommand(command::kDelete); break;
+    case IDM_CTX_RUN:
+    case IDM_CTX_ASSOCIATED: RunCommand(command::kOpen); break;
+    case IDM_CTX_DECRYPT: DecryptSelection(); break;
+    case IDM_CTX_REFRESH: RefreshDirectory(); break;
+    case IDM_CTX_ENCRYPT: RunCommand(command::kEncrypt); break;
+    case IDM_CTX_DECRYPT_TO: DecryptToChosenFolder(); break;
+    case IDM_CTX_OPEN_WITH: OpenWithChosenProgram(); break;
+    case IDM_CTX_CUT: CutSelection(); break;
+    case IDM_CTX_COPY: CopySelection(); break;
+    case IDM_CTX_PASTE: PasteFiles(); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+OpenWithOffer ChooseOpenWithOffer(const std::u16string& executable, bool isFolder) {
+    if (executable.empty()) return isFolder ? OpenWithOffer::kNothing : OpenWithOffer::kChooseProgram;
+    if (executable == u"%1") return OpenWithOffer::kNothing;
+    return OpenWithOffer::kProgram;
+}
+
+std::vector<ContextMenuEntry> ContextMenuEntries(const ContextMenuFacts& facts) {
+    std::vector<ContextMenuEntry> entries;
+    Add(&entries, IDM_CTX_REFRESH, u"Refresh Directory");
+    if (!facts.hasFocusedItem) {
+        if (facts.clipboardHasFiles) {
+            AddSeparator(&entries);
+            Add(&entries, IDM_CTX_PASTE, u"Paste");
+        }
+        return entries;
+    }
+    AddSeparator(&entries);
+    if (facts.focusedIsContainer) {
+        Add(&entries, IDM_CTX_DECRYPT, u"Decrypt");
+        Add(&entries, IDM_CTX_DECRYPT_TO, u"Decrypt to ...");
+        Add(&entries, IDM_CTX_RUN, u"Run or open");
+    } else {
+        Add(&entries, IDM_CTX_ENCRYPT, u"Encrypt");
+    }
+    AddSeparator(&entries);
+    if (facts.selectedCount == 1) AddOpenWith(facts, &entries);
+    Add(&entries, IDM_CTX_CUT, u"Cut");
+    Add(&entries, IDM_CTX_COPY, u"Copy");
+    if (facts.clipboardHasFiles) Add(&entries, IDM_CTX_PASTE, u"Paste");
+    AddSeparator(&entries);
+    Add(&entries, IDM_CTX_RENAME, u"Rename");
+    Add(&entries, IDM_CTX_DELETE, u"Delete");
+    return entries;
+}
+
+void ShowListContextMenu() {
+    HWND list = g_fileList.hwnd();
+    if (!list) return;
+    const int focused = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    HMENU menu = BuildMenu(ContextMenuEntries(ReadFacts(list, focused)));
+    const int choice = static_cast<int>(
+        TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, cursor.x, cursor.y, 0, list, nullptr));
+    DestroyMenu(menu);
+    RunChoice(choice);
+}

@@ -1,0 +1,127 @@
+#include "commands/DeleteCommand.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Container.h"
+#include "platform/DeleteFileReporting.h"
+#include "commands/CommandEntryPoints.h"
+#include "explorer/ExplorerState.h"
+#include "explorer/FileList.h"
+#include "explorer/MainWindow.h"
+#include "rules/DeletePaths.h"
+#include "explorer/DirTree.h"
+#include "platform/Prompt.h"
+#include "platform/Text.h"
+#include "platform/win32/FindHandle.h"
+#include "platform/win32/Wide.h"
+
+namespace {
+
+constexpr size_t kQuestionUnits = 300;
+constexpr size_t kFolderQuestionUnits = 400;
+constexpr size_t kStoredNameUnits = 260;
+constexpr UINT kRefreshAfterDeleteMs = 500;
+constexpr char16_t kConfirmCaption[] = u"Delete Confirmation";
+
+using platform::FindHandle;
+
+bool Exists(const platform::Path& path) { return GetFileAttributesW(platform::W(path)) != INVALID_FILE_ATTRIBUTES; }
+
+bool Confirmed(const std::u16string& question, size_t capacity) {
+    return platform::ShowMessage(platform::MainWindow(), platform::Truncated(question, capacity), kConfirmCaption,
+                                 platform::kMbYesNo) == platform::kIdYes;
+}
+
+std::u16string Count(size_t n) {
+    std::u16string text;
+    for (const char c : std::to_string(n)) text += static_cast<char16_t>(c);
+    return text;
+}
+
+std::u16string SelectionQuestion(const std::vector<std::u16string>& paths) {
+    if (paths.size() > 1) return u"Are you sure you would like to delete " + Count(paths.size()) + u" items?";
+    std::u16string subject;
+    if (!ProbeContainer(paths[0], &subject, kStoredNameUnits)) subject = paths[0];
+    return platform::FormatText(u"Are you sure you would like to delete '%s'?", {subject});
+}
+
+// One entry of a walk. A link to a folder is removed itself, never followed:
+// its target lies outside what the user chose to delete.
+void DeleteEntry(const platform::Path& entry, DWORD attributes) {
+    const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (!DeleteFileW(platform::W(entry)) && !link) {
+        platform::Path contents;
+        if (DeleteContentsPattern(entry, &contents)) DeleteTree(contents);
+    }
+    RemoveDirectoryW(platform::W(entry));
+}
+
+void DeleteSelectedRows(const std::vector<std::u16string>& paths) {
+    if (!Confirmed(SelectionQuestion(paths), kQuestionUnits)) return;
+    HWND tree = g_dirTree.hwnd();
+    for (const std::u16string& path : paths) {
+        DeleteTree(path);
+        // A folder that could not be removed keeps its item: it is still on the drive.
+        if (!tree || Exists(path)) continue;
+        HTREEITEM item = g_dirTree.FindItemByPath(path, g_dirTree.rootItem());
+        if (!item) continue;
+        HTREEITEM parent = TreeView_GetParent(tree, item);
+        TreeView_DeleteItem(tree, item);
+        if (parent) TreeView_SelectItem(tree, parent);
+    }
+}
+
+void DeleteCurrentFolder() {
+    HWND tree = g_dirTree.hwnd();
+    HTREEITEM caret = tree ? TreeView_GetSelection(tree) : nullptr;
+    HTREEITEM parent = caret ? TreeView_GetParent(tree, caret) : nullptr;
+    if (g_explorer.currentFolder.size() == 3 || !parent) {
+        platform::ShowMessage(platform::MainWindow(), u"You may not delete the root directory on the drive.",
+                              u"Error", platform::kMbOk);
+        return;
+    }
+    platform::Path folder = g_explorer.currentFolder;
+    if (!folder.empty() && folder.back() == u'\\') folder.pop_back();
+    const std::u16string question = platform::FormatText(
+        u"Are you sure you want to delete the directory '%s' and all of its contents?", {folder});
+    if (!Confirmed(question, kFolderQuestionUnits)) return;
+    DeleteTree(folder);
+    if (Exists(folder)) return;
+    TreeView_SelectItem(tree, parent);
+    TreeView_DeleteItem(tree, caret);
+}
+
+}  // namespace
+
+void DeleteTree(const platform::Path& path) {
+    BusyScope busy(true, path);
+    WIN32_FIND_DATAW found{};
+    FindHandle find(path, &found);
+    if (!find.ok()) return;
+    do {
+        const std::u16string name = reinterpret_cast<const char16_t*>(found.cFileName);
+        if (name == u"." || name == u"..") continue;
+        platform::Path entry;
+        if (!DeleteEntryPath(path, name, &entry)) continue;
+        DeleteEntry(entry, found.dwFileAttributes);
+    } while (find.Next(&found));
+    RemoveDirectoryW(platform::W(path));
+    DeleteFileReporting(path);
+    StartMainTimer(kTimerListRefresh, kRefreshAfterDeleteMs);
+}
+
+void DeleteCommand() {
+    SyncCurrentFolder();
+    const std::vector<std::u16string> paths = g_fileList.GetSelectedPaths();
+    const bool treeHasFocus = g_dirTree.hwnd() && GetFocus() == g_dirTree.hwnd();
+    if (!paths.empty() && !treeHasFocus)
+        DeleteSelectedRows(paths);
+    else
+        DeleteCurrentFolder();
+}
+
+void DeleteSelection() { DeleteCommand(); }

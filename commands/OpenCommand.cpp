@@ -1,0 +1,106 @@
+#include <memory>
+
+#include "engine/Container.h"
+#include "engine/DecryptJob.h"
+#include "commands/OpenWatchers.h"
+#include "win/ShellLaunch.h"
+#include "commands/TempCopies.h"
+#include "commands/CommandEntryPoints.h"
+#include "explorer/FileList.h"
+#include "explorer/DirTree.h"
+#include "platform/Clock.h"
+#include "platform/Prompt.h"
+#include "platform/Text.h"
+
+namespace {
+
+constexpr size_t kStoredNameCapacity = 260;
+// Gives the application time to come up before the next file or command.
+constexpr uint32_t kPauseAfterWatcherMs = 750;
+
+void ReportCannotPrepare(PrepareResult result, const platform::Path& container, const std::u16string& storedName) {
+    std::u16string text;
+    if (result == PrepareResult::kNameUnusable)
+        text = platform::FormatText(u"The encrypted file %s can not be opened: the file name stored in it (%s) can "
+                                    u"not be used for a file.",
+                                    {container, storedName});
+    else
+        text = platform::FormatText(u"The encrypted file %s can not be opened: no temporary copy of it can be made "
+                                    u"in %s.",
+                                    {container, platform::TempFolder()});
+    platform::ShowMessage(platform::MainWindow(), platform::Truncated(text, 1024), u"Vaultkeep Error",
+                          platform::kMbOk);
+}
+
+// Deciphers the container into a copy of its own and leaves the copy to a watcher.
+void OpenContainer(const platform::Path& container, const std::u16string& storedName, WatcherBody watcher) {
+    TempCopy copy;
+    const PrepareResult prepared = PrepareTempCopy(container, storedName, &copy);
+    if (prepared != PrepareResult::kReady) {
+        ReportCannotPrepare(prepared, container, storedName);
+        return;
+    }
+    CDecryptJob job;
+    job.AddWorkItem(MakeDecryptWorkItem(false, container, copy.copy));
+    if (job.Run() == 2 || !platform::FileExists(copy.copy)) {
+        RemoveTempCopy(copy);
+        return;
+    }
+    auto record = std::make_unique<WatchRecord>();
+    record->copy = copy;
+    if (!StartWatcher(watcher, &record)) {
+        RemoveTempCopy(copy);
+        return;
+    }
+    platform::SleepMs(kPauseAfterWatcherMs);
+}
+
+void OpenPlainFile(const platform::Path& path) {
+    if (path.find(u".vxx") != std::u16string::npos) {
+        platform::ShowMessage(platform::MainWindow(), u"This type of file can not be run or opened.", u"Vaultkeep",
+                              platform::kMbOk);
+        return;
+    }
+    // Nothing waits for the application of a plain file: its process handle is let go at once.
+    const ShellLaunch launch = ShellOpenFile(path, CurrentDirectoryPath());
+    if (!launch.started)
+        platform::ShowMessage(platform::MainWindow(),
+                              u"There was an error opening the data file.  You may not have an application on this "
+                              u"computer that can run this file.",
+                              u"Vaultkeep", platform::kMbOk);
+}
+
+bool IsFolder(const platform::Path& path) {
+    const uint32_t attributes = platform::GetAttributes(path);
+    return attributes != platform::kInvalidAttributes && (attributes & platform::kAttrDirectory);
+}
+
+}  // namespace
+
+void OpenSelection() {
+    const std::vector<std::u16string> paths = g_fileList.GetSelectedPaths();
+    if (paths.empty()) {
+        platform::ShowMessage(platform::MainWindow(),
+                              u"You must select a file in the right window in order to run or open it.",
+                              u"Vaultkeep Error", platform::kMbOk);
+        return;
+    }
+    for (const platform::Path& path : paths) {
+        if (IsFolder(path)) {
+            g_dirTree.FindItemByPath(path, g_dirTree.rootItem());
+            return;
+        }
+        std::u16string storedName;
+        if (ProbeContainer(path, &storedName, kStoredNameCapacity)) OpenContainer(path, storedName, &WatchShellOpen);
+        else OpenPlainFile(path);
+    }
+}
+
+void OpenSelectionWith() {
+    const std::vector<std::u16string> paths = g_fileList.GetSelectedPaths();
+    if (paths.size() != 1) return;
+    const platform::Path& path = paths.front();
+    std::u16string storedName;
+    if (ProbeContainer(path, &storedName, kStoredNameCapacity)) OpenContainer(path, storedName, &WatchOpenWith);
+    else OpenWithChosenApplicationNoWait(path, CurrentDirectoryPath());
+}

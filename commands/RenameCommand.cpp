@@ -1,0 +1,197 @@
+#include "commands/RenameCommand.h"
+
+#include <shellapi.h>
+
+#include "engine/Container.h"
+#include "engine/ScrambledName.h"
+#include "commands/CommandEntryPoints.h"
+#include "explorer/ExplorerState.h"
+#include "explorer/FileList.h"
+#include "explorer/MainWindow.h"
+#include "rules/RenameRules.h"
+#include "explorer/DirTree.h"
+#include "rules/TreePaths.h"
+#include "platform/Prompt.h"
+#include "platform/win32/Wide.h"
+#include "vault/VaultConfig.h"
+
+namespace {
+
+constexpr size_t kStoredNameUnits = 260;
+constexpr int kRenameWaitRounds = 1000;
+constexpr DWORD kRenameWaitMs = 100;
+
+bool Exists(const platform::Path& path) { return GetFileAttributesW(platform::W(path)) != INVALID_FILE_ATTRIBUTES; }
+
+bool SameIgnoringCase(const platform::Path& a, const platform::Path& b) {
+    return a.size() == b.size() && platform::UpperCase(a) == platform::UpperCase(b);
+}
+
+void Refuse(const std::u16string& text, const std::u16string& caption = kRenameErrorCaption) {
+    platform::ShowMessage(platform::MainWindow(), text, caption, platform::kMbOk);
+}
+
+bool Move(const platform::Path& from, const platform::Path& to) {
+    return MoveFileW(platform::W(from), platform::W(to)) != FALSE;
+}
+
+// Sets a file's attributes to normal for the time it is rewritten.
+class NormalAttributes {
+public:
+    explicit NormalAttributes(const platform::Path& path)
+        : path_(path), saved_(platform::GetAttributes(path)) {
+        platform::SetAttributes(path_, platform::kAttrNormal);
+    }
+    ~NormalAttributes() {
+        if (saved_ != platform::kInvalidAttributes) platform::SetAttributes(path_, saved_);
+    }
+    NormalAttributes(const NormalAttributes&) = delete;
+    NormalAttributes& operator=(const NormalAttributes&) = delete;
+
+private:
+    platform::Path path_;
+    uint32_t saved_;
+};
+
+// The header's stored name becomes `newName`, and the disk name follows it.
+void RenameContainer(const ListEntry& entry, const std::u16string& newName, const platform::Path& newPath) {
+    const int index = g_fileList.FindListItem(entry.path, true);
+    std::u16string oldName;
+    platform::Path diskPath = newPath;
+    bool scrambled = false;
+    bool conflict = false;
+    bool rewritten = false;
+    {
+        NormalAttributes unlocked(entry.path);
+        platform::File container;
+        if (!container.OpenReadWrite(entry.path)) return;
+        EncryptWorkItem target;
+        target.destination = platform::FullPath(newPath);
+        ScrambleDestination(target);
+        scrambled = g_config.scrambleNames() == 1;
+        if (scrambled) diskPath = target.destination;
+        conflict = scrambled && Exists(diskPath);
+        container.Close();
+        if (!conflict) {
+            if (!ProbeContainer(entry.path, &oldName, kStoredNameUnits)) oldName = entry.displayName;
+            rewritten = RewriteStoredName(entry.path, newName);
+        }
+    }
+    if (conflict) Refuse(kScrambledConflictText, kScrambledConflictCaption);
+    if (!rewritten) return;
+    g_fileList.SetListItemTexts(entry.path, nullptr, index, nullptr);
+    if (!Move(entry.path, diskPath)) {
+        // A header naming a file the disk name no longer matches would find
+        // no container under its scrambled name: the old name goes back.
+        {
+            NormalAttributes unlocked(entry.path);
+            RewriteStoredName(entry.path, oldName);
+        }
+        g_fileList.SetListItemTexts(entry.path, nullptr, index, nullptr);
+        return;
+    }
+    if (FileListItem* record = g_fileList.ItemRecord(index)) record->entry.path = diskPath;
+    if (scrambled) StartMainTimer(kTimerListRefresh, kListRefreshDelayMs);
+}
+
+// The shell's file operations take lists ended by two zero units.
+std::u16string ShellList(const platform::Path& path) { return path + std::u16string(2, u'\0'); }
+
+}  // namespace
+
+void RenameFocused() {
+    HWND list = g_fileList.hwnd();
+    const int selected = list ? ListView_GetNextItem(list, -1, LVNI_SELECTED) : -1;
+    if (selected >= 0) {
+        ListView_EditLabel(list, selected);
+        return;
+    }
+    HWND tree = g_dirTree.hwnd();
+    HTREEITEM folder = tree ? TreeView_GetSelection(tree) : nullptr;
+    if (folder) TreeView_EditLabel(tree, folder);
+}
+
+void EditFocusedItemLabel() {
+    HWND list = g_fileList.hwnd();
+    const int focused = list ? ListView_GetNextItem(list, -1, LVNI_FOCUSED) : -1;
+    if (focused >= 0) ListView_EditLabel(list, focused);
+}
+
+void RenameListEntry(int index, const std::u16string& newName) {
+    BusyScope busy(true, u"Processing rename request");
+    const FileListItem* record = g_fileList.ItemRecord(index);
+    if (!record) return;
+    const ListEntry entry = record->entry;
+    SyncCurrentFolder();
+    platform::Path newPath;
+    platform::Path oldPath;
+    const std::u16string refusal = ListRenameRefusal(g_explorer.currentFolder, entry.path, newName, &newPath, &oldPath);
+    if (!refusal.empty()) {
+        Refuse(refusal);
+        return;
+    }
+    if (SameIgnoringCase(oldPath, newPath)) return;
+    if (Exists(newPath)) {
+        Refuse(kNameExistsText);
+        return;
+    }
+    if (entry.isFolder) {
+        const std::u16string tooLong = FolderPathRefusal(newPath);
+        if (!tooLong.empty()) {
+            Refuse(tooLong, kFolderRenameErrorCaption);
+            return;
+        }
+        Move(oldPath, newPath);
+    } else if (entry.isEncrypted) {
+        RenameContainer(entry, newName, newPath);
+    } else {
+        Move(entry.path, newPath);
+    }
+}
+
+void RenameTreeFolder(HTREEITEM item, const wchar_t* newText) {
+    if (!newText || !*newText) return;
+    const std::u16string newName = reinterpret_cast<const char16_t*>(newText);
+    HWND tree = g_dirTree.hwnd();
+    if (!tree || !item) return;
+    const platform::Path storedPath = g_dirTree.ItemPath(item);
+    platform::Path newPath;
+    const std::u16string refusal = TreeRenameRefusal(storedPath, newName, &newPath);
+    if (!refusal.empty()) {
+        Refuse(refusal);
+        return;
+    }
+    if (Exists(newPath)) {
+        Refuse(kFolderExistsText);
+        return;
+    }
+    const std::u16string from = ShellList(storedPath);
+    const std::u16string to = ShellList(newPath);
+    SHFILEOPSTRUCTW operation{};
+    operation.hwnd = g_explorer.mainWindow;
+    operation.wFunc = FO_RENAME;
+    operation.pFrom = platform::W(from);
+    operation.pTo = platform::W(to);
+    // A refused or cancelled rename never brings the new folder: waiting for
+    // it would only freeze the window.
+    if (SHFileOperationW(&operation) != 0 || operation.fAnyOperationsAborted) return;
+    for (int round = 0; round < kRenameWaitRounds && !Exists(newPath); ++round) Sleep(kRenameWaitMs);
+    platform::Path folder;
+    if (Exists(newPath) && CurrentFolderFor(newPath, &folder)) g_explorer.currentFolder = folder;
+}
+
+void CreateNewFolder() {
+    const platform::Path& folder = g_explorer.currentFolder;
+    for (int n = 0; n < kNewFolderAttempts; ++n) {
+        const std::u16string name = NewFolderName(n);
+        if (!NewFolderFits(folder, name)) {
+            Refuse(kNewFolderTooLongText, kNewFolderCaption);
+            return;
+        }
+        const platform::Path path = folder + name;
+        if (!Exists(path)) {
+            CreateDirectoryW(platform::W(path), nullptr);
+            return;
+        }
+    }
+}

@@ -1,0 +1,35 @@
+#include "commands/ShellFileOperation.h"
+
+#include <utility>
+
+#include "explorer/ExplorerState.h"
+#include "explorer/FileList.h"
+#include "platform/win32/Wide.h"
+
+bool RunShellFileOperation(UINT operation, const std::vector<std::u16string>& sources,
+                           const std::u16string& destination, FILEOP_FLAGS flags) {
+    // An empty source list would make the shell complain about a file nobody chose.
+    if (sources.empty()) return false;
+    const std::u16string from = ShellPathList(sources);
+    // The shell reads the destination as a list too: it needs its own second zero.
+    std::u16string to = destination;
+    to += u'\0';
+    SHFILEOPSTRUCTW operationInfo{};
+    operationInfo.hwnd = g_explorer.mainWindow;
+    operationInfo.wFunc = operation;
+    operationInfo.pFrom = platform::W(from);
+    operationInfo.pTo = platform::W(to);
+    operationInfo.fFlags = flags;
+    return SHFileOperationW(&operationInfo) == 0 && !operationInfo.fAnyOperationsAborted;
+}
+
+bool DroppedFileName(HDROP drop, UINT index, std::u16string* name) {
+    constexpr UINT kNameUnits = 280;
+    const UINT length = DragQueryFileW(drop, index, nullptr, 0);
+    if (length == 0 || length >= kNameUnits) return false;
+    std::u16string text(length + 1, u'\0');
+    if (DragQueryFileW(drop, index, reinterpret_cast<wchar_t*>(&text[0]), length + 1) != length) return false;
+    text.resize(length);
+    *name = std::move(text);
+    return true;
+}

@@ -1,0 +1,57 @@
+#include "dialogs/LoginDialog.h"
+
+#include "res/resource.h"
+#include "vault/Credentials.h"
+#include "dialogs/LostPasswordDialog.h"
+
+namespace {
+
+constexpr size_t kEntryUnits = 128;  // 127 characters and the terminator
+
+}  // namespace
+
+bool CLoginDialog::Run(HWND parent) {
+    loggedIn = false;
+    DoModal(parent, IDD_LOGIN);
+    return loggedIn;
+}
+
+bool CLoginDialog::OnInit() {
+    loggedIn = false;
+    ShowItem(IDC_LOGIN_INCORRECT, false);
+    // Started from a stick's autorun, the dialog would otherwise open behind
+    // the window that had the focus.
+    SetForegroundWindow(hwnd());
+    BringWindowToTop(hwnd());
+    SetFocus(Item(IDC_LOGIN_PASSWORD));
+    SetWindowPos(hwnd(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetWindowLongPtrW(hwnd(), GWL_EXSTYLE, 0);
+    return false;  // the focus was set here
+}
+
+bool CLoginDialog::OnCommand(int id, int /*code*/, HWND /*control*/) {
+    switch (id) {
+    case IDOK: {
+        const std::u16string password = ItemText(IDC_LOGIN_PASSWORD).substr(0, kEntryUnits - 1);
+        if (LoginCheck(password)) {
+            loggedIn = true;
+            End(IDOK);
+        } else if (!password.empty()) {
+            ShowItem(IDC_LOGIN_INCORRECT, true);
+        }
+        return true;
+    }
+    case IDCANCEL:
+        loggedIn = false;
+        End(IDCANCEL);
+        return true;
+    case IDC_LOGIN_LOST: {
+        CLostPasswordDialog lost;
+        lost.Run(GetDesktopWindow());
+        return true;
+    }
+    default:
+        ShowItem(IDC_LOGIN_INCORRECT, false);
+        return false;
+    }
+}

@@ -1,0 +1,154 @@
+#include "win/ShellLaunch.h"
+
+#include <shellapi.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "platform/Prompt.h"
+#include "platform/win32/Wide.h"
+
+namespace {
+
+constexpr size_t kCurrentDirectoryUnits = 280;
+constexpr int kChooserShowCommand = SW_SHOW;  // 5
+
+struct ChooserOverride {
+    std::atomic<bool> replaced{false};
+    std::atomic<OpenAsRunDll> function{nullptr};
+};
+ChooserOverride g_chooserOverride;
+
+// Wine's shell moves the whole process into the working directory it is
+// given for the length of the call and back afterwards. Two watchers
+// launching at once would interleave those moves and leave the process in
+// one copy's folder, which could then never be removed: one launch at a time.
+std::mutex g_launchLock;
+
+// The ids of the processes this process started that are still running.
+std::vector<DWORD> ChildProcessIds() {
+    std::vector<DWORD> ids;
+    KernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) return ids;
+    const DWORD self = GetCurrentProcessId();
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry))
+        if (entry.th32ParentProcessID == self && entry.th32ProcessID != self) ids.push_back(entry.th32ProcessID);
+    return ids;
+}
+
+// Where the system keeps no chooser of its own, the user picks a program in
+// the open-file dialog and it is started with the file as its argument.
+ShellLaunch StartChosenProgram(const platform::Path& path, const platform::Path& directory) {
+    platform::OpenFilesRequest request;
+    request.title = u"Open With";
+    request.filters = {{u"Programs", u"*.exe"}, {u"All Files", u"*.*"}};
+    request.resultCapacity = 280;
+    const std::vector<std::u16string> chosen = platform::ChooseFiles(platform::MainWindow(), request);
+    ShellLaunch launch;
+    if (chosen.empty()) return launch;
+    const std::u16string parameters = u"\"" + path + u"\"";
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_DDEWAIT;
+    info.lpVerb = L"open";
+    info.lpFile = platform::W(chosen.front());
+    info.lpParameters = platform::W(parameters);
+    info.lpDirectory = directory.empty() ? nullptr : platform::W(directory);
+    info.nShow = SW_SHOWNORMAL;
+    {
+        std::lock_guard<std::mutex> one(g_launchLock);
+        launch.started = ShellExecuteExW(&info) != FALSE;
+        if (!launch.started) launch.error = GetLastError();
+    }
+    if (!launch.started) {
+        ReportShellError(launch.error);
+        return launch;
+    }
+    launch.process.reset(info.hProcess);
+    return launch;
+}
+
+// The chooser, looked up at run time (or the tests' stand-in); null when missing.
+OpenAsRunDll FindChooser(const LibraryHandle& shell) {
+    if (g_chooserOverride.replaced) return g_chooserOverride.function.load();
+    if (!shell.get()) return nullptr;
+    return reinterpret_cast<OpenAsRunDll>(reinterpret_cast<void*>(GetProcAddress(shell.get(), "OpenAs_RunDLLW")));
+}
+
+}  // namespace
+
+ShellLaunch ShellOpenFile(const platform::Path& path, const platform::Path& directory, ShellFailureUi failureUi) {
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_DDEWAIT | SEE_MASK_DOENVSUBST;
+    if (failureUi == kReportFailureOurselves) info.fMask |= SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = L"open";
+    info.lpFile = platform::W(path);
+    info.lpDirectory = directory.empty() ? nullptr : platform::W(directory);
+    info.nShow = SW_SHOWNORMAL;
+    ShellLaunch launch;
+    {
+        std::lock_guard<std::mutex> one(g_launchLock);
+        launch.started = ShellExecuteExW(&info) != FALSE;
+        if (!launch.started) launch.error = GetLastError();
+    }
+    if (launch.started) launch.process.reset(info.hProcess);
+    return launch;
+}
+
+platform::Path CurrentDirectoryPath() {
+    wchar_t buffer[kCurrentDirectoryUnits] = {};
+    const DWORD n = GetCurrentDirectoryW(kCurrentDirectoryUnits, buffer);
+    if (n == 0 || n >= kCurrentDirectoryUnits) return {};
+    return platform::Path(reinterpret_cast<const char16_t*>(buffer), n);
+}
+
+KernelHandle OpenWithChosenApplication(const platform::Path& path, const platform::Path& directory) {
+    LibraryHandle shell(L"shell32.dll");
+    const OpenAsRunDll chooser = FindChooser(shell);
+    if (!chooser) return std::move(StartChosenProgram(path, directory).process);
+
+    const std::vector<DWORD> before = ChildProcessIds();
+    // Returns once the user has chosen; the chosen application is then a child of this process.
+    chooser(GetActiveWindow(), shell.get(), platform::W(path), kChooserShowCommand);
+    for (DWORD id : ChildProcessIds()) {
+        if (std::find(before.begin(), before.end(), id) != before.end()) continue;
+        return KernelHandle(OpenProcess(SYNCHRONIZE, FALSE, id));
+    }
+    return KernelHandle();
+}
+
+void OpenWithChosenApplicationNoWait(const platform::Path& path, const platform::Path& directory) {
+    LibraryHandle shell(L"shell32.dll");
+    if (const OpenAsRunDll chooser = FindChooser(shell)) {
+        chooser(GetActiveWindow(), shell.get(), platform::W(path), kChooserShowCommand);
+        return;
+    }
+    StartChosenProgram(path, directory);
+}
+
+void ReplaceApplicationChooser(OpenAsRunDll chooser) {
+    g_chooserOverride.function = chooser;
+    g_chooserOverride.replaced = true;
+}
+
+void RestoreApplicationChooser() {
+    g_chooserOverride.replaced = false;
+    g_chooserOverride.function = nullptr;
+}
+
+void ReportShellError(uint32_t error) {
+    const char16_t* text = nullptr;
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND: text = u"The specified file was not found."; break;
+    case ERROR_DLL_NOT_FOUND: text = u"One of the library files necessary to run the application can't be found."; break;
+    case ERROR_NOT_ENOUGH_MEMORY: text = u"There is not enough memory to perform the specified action."; break;
+    default: return;
+    }
+    platform::ShowMessage(platform::MainWindow(), text, u"Vaultkeep", platform::kMbOk);
+}
