@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-#include "app/Startup.h"
 #include "platform/win32/Wide.h"
 #include "res/resource.h"
+#include "win/ResourceString.h"
 
 namespace {
 

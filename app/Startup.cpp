@@ -22,6 +22,7 @@
 #include "dialogs/SetupDialog.h"
 #include "vault/VaultConfig.h"
 #include "vault/VaultKey.h"
+#include "vault/VaultSession.h"
 
 namespace {
 
@@ -87,12 +88,6 @@ StartMode ChooseMode(const std::u16string& executablePath, UINT driveType) {
     return PassesNameTest(executablePath) ? StartMode::kExplorer : StartMode::kInitializer;
 }
 
-std::u16string ResourceString(UINT id) {
-    wchar_t buffer[101] = {};
-    LoadStringW(AppInstance(), id, buffer, 101);
-    return reinterpret_cast<const char16_t*>(buffer);
-}
-
 int RunStartup(HINSTANCE instance, int showCommand) {
     const platform::Path executable = platform::ExecutablePath();
     const platform::Path root = platform::DriveRootOf(executable);
@@ -118,7 +113,7 @@ int RunStartup(HINSTANCE instance, int showCommand) {
     }
     CloseBusyWindow();
     if (!RunLoginDialog()) return 1;
-    g_config.setKeyId(KeyIdOf(g_vaultKey));
+    OpenSession(g_vaultKey);
     // A run cut short may have left a file of the drive in the temporary folder.
     for (const std::u16string& text : RecoverInterruptedJobs(root))
         platform::ShowMessage(platform::kDesktopOwner, text, u"Vaultkeep", platform::kMbOk | platform::kMbIconInformation);

@@ -18,8 +18,5 @@ bool PassesNameTest(const std::u16string& executablePath);
 // `driveType` is the GetDriveTypeW answer for the executable's drive root.
 StartMode ChooseMode(const std::u16string& executablePath, UINT driveType);
 
-// A string resource of at most 100 characters.
-std::u16string ResourceString(UINT id);
-
 // Runs the whole program; returns the process exit code.
 int RunStartup(HINSTANCE instance, int showCommand);

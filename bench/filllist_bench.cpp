@@ -17,6 +17,7 @@
 #include "platform/win32/Wide.h"
 #include "vault/VaultConfig.h"
 #include "vault/VaultKey.h"
+#include "vault/VaultSession.h"
 
 namespace {
 
@@ -94,8 +95,7 @@ double BareCost(const platform::Path& folder) {
 
 int main() {
     for (int i = 0; i < 32; ++i) g_vaultKey.fileKey[i] = static_cast<uint8_t>(i * 3 + 1);
-    g_nameCipher.SetKey(g_vaultKey.fileKey, g_vaultKey.fileKey, 16);
-    g_config.setKeyId(KeyIdOf(g_vaultKey));
+    OpenSession(g_vaultKey);
     const platform::Path folder = MakeFolder();
 
     HWND host = CreateWindowExW(0, L"STATIC", L"bench", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr, nullptr,

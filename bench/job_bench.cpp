@@ -14,6 +14,7 @@
 #include "platform/Text.h"
 #include "vault/VaultConfig.h"
 #include "vault/VaultKey.h"
+#include "vault/VaultSession.h"
 
 namespace fs = std::filesystem;
 
@@ -27,8 +28,7 @@ struct Scratch {
         folder = fs::temp_directory_path() / "vk-job-bench";
         fs::create_directories(folder);
         for (int i = 0; i < 32; ++i) g_vaultKey.fileKey[i] = static_cast<uint8_t>(i * 7);
-        g_nameCipher.SetKey(g_vaultKey.fileKey, g_vaultKey.fileKey, 16);
-        g_config.setKeyId(KeyIdOf(g_vaultKey));
+        OpenSession(g_vaultKey);
     }
     ~Scratch() { fs::remove_all(folder); }
     platform::Path Path(const char* name) const { return platform::FromUtf8((folder / name).string()); }

@@ -13,6 +13,7 @@
 #include "platform/Text.h"
 #include "vault/VaultConfig.h"
 #include "vault/VaultKey.h"
+#include "vault/VaultSession.h"
 
 namespace {
 
@@ -31,8 +32,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     for (int i = 0; i < 32; ++i) g_vaultKey.fileKey[i] = static_cast<uint8_t>(i * 7);
-    g_nameCipher.SetKey(g_vaultKey.fileKey, g_vaultKey.fileKey, 16);
-    g_config.setKeyId(KeyIdOf(g_vaultKey));
+    OpenSession(g_vaultKey);
 
     const platform::Path source = Arg(argv[2]);
     const platform::Path destination = Arg(argv[3]);

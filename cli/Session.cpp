@@ -9,6 +9,7 @@
 #include "vault/Credentials.h"
 #include "vault/VaultConfig.h"
 #include "vault/VaultKey.h"
+#include "vault/VaultSession.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ int LogIn(SecretSource& secrets) {
         ReportError("Incorrect Password.");
         return kExitRefused;
     }
-    g_config.setKeyId(KeyIdOf(g_vaultKey));
+    OpenSession(g_vaultKey);
     return kExitOk;
 }
 

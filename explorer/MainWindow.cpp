@@ -17,20 +17,14 @@
 #include "platform/Prompt.h"
 #include "platform/win32/Wide.h"
 #include "res/resource.h"
+#include "win/ResourceString.h"
 
 namespace {
 
-constexpr int kResourceStringUnits = 101;
 constexpr DWORD kWorkingFolderUnits = 280;
 constexpr size_t kReadyPrefixUnits = 5;
 
 HACCEL s_accelerators = nullptr;
-
-std::u16string LoadResourceString(HINSTANCE instance, UINT id) {
-    wchar_t buffer[kResourceStringUnits] = {};
-    LoadStringW(instance, id, buffer, kResourceStringUnits);
-    return reinterpret_cast<const char16_t*>(buffer);
-}
 
 std::u16string Narrowed(const std::u16string& text, size_t capacity) {
     return text.size() < capacity ? text : text.substr(0, capacity - 1);
@@ -98,14 +92,14 @@ std::u16string FreeSpaceText(uint64_t availableBytes, const std::u16string& fold
 
 bool RegisterMainClass(HINSTANCE instance) {
     static std::u16string className;
-    className = LoadResourceString(instance, IDS_CLASS_NAME);
+    className = ResourceString(IDS_CLASS_NAME, instance);
     return RegisterProgramClass(instance, platform::W(className), &MainWindowProc);
 }
 
 bool CreateMainWindow(HINSTANCE instance, int showCommand) {
     g_explorer.instance = instance;
-    const std::u16string className = LoadResourceString(instance, IDS_CLASS_NAME);
-    const std::u16string title = LoadResourceString(instance, IDS_APP_TITLE);
+    const std::u16string className = ResourceString(IDS_CLASS_NAME, instance);
+    const std::u16string title = ResourceString(IDS_APP_TITLE, instance);
     HWND window = CreateWindowExW(0, platform::W(className), platform::W(title), WS_OVERLAPPEDWINDOW,
                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                                   instance, nullptr);

@@ -8,6 +8,7 @@
 #include "platform/Text.h"
 #include "vault/VaultConfig.h"
 #include "vault/VaultKey.h"
+#include "vault/VaultSession.h"
 
 namespace {
 class SilentPrompt : public platform::Prompt {
@@ -31,8 +32,7 @@ const platform::Path& FuzzDrive() {
 
 void LogInWithFixedKey() {
     for (int i = 0; i < 32; ++i) g_vaultKey.fileKey[i] = static_cast<uint8_t>(0xA0 + i);
-    g_nameCipher.SetKey(g_vaultKey.fileKey, g_vaultKey.fileKey, 16);
-    g_config.setKeyId(KeyIdOf(g_vaultKey));
+    OpenSession(g_vaultKey);
 }
 
 void WriteBytes(const platform::Path& path, const uint8_t* data, size_t size) {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/DeleteFileReporting.h"
-#include "vault/VaultKey.h"
+#include "vault/VaultSession.h"
 
 namespace {
 

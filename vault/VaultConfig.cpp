@@ -6,7 +6,6 @@
 #include "crypto/ByteOrder.h"
 #include "crypto/Rijndael.h"
 #include "vault/CrtRand.h"
-#include "vault/VaultKey.h"
 
 const char16_t kConfigFileName[] = u"Vaultkeep.dat";
 const char16_t kConfigTempFileName[] = u"Vaultkeep.new";
@@ -95,7 +94,7 @@ bool CVaultConfig::Load() {
     cipher.SetKey(configKey, configKey, 32);
     cipher.DecryptBuffer(sealed, record, kConfigRecordBytes, CRijndael::CBC);
     if (std::memcmp(record + kFormatMark, kFormatMarkBytes, sizeof kFormatMarkBytes) != 0) return false;
-    setKeyId(KeyIdOf(g_vaultKey));
+    setKeyId(sessionKeyId_);
     return true;
 }
 

@@ -63,6 +63,12 @@ public:
     void setScrambleNames(uint32_t value) { Set32(kScrambleNames, value); }
     uint32_t keyId() const { return Get32(kKeyId); }
     void setKeyId(uint32_t value) { Set32(kKeyId, value); }
+    // The key id of the key logged in: a reload of the file keeps it, since
+    // the record on disk may carry another.
+    void setSessionKeyId(uint32_t value) {
+        sessionKeyId_ = value;
+        setKeyId(value);
+    }
     uint32_t reserved268() const { return Get32(kReserved268); }
     void setReserved268(uint32_t value) { Set32(kReserved268, value); }
     std::u16string question() const;
@@ -86,6 +92,7 @@ private:
     bool WriteNewFile(const platform::Path& path);
 
     platform::Path root_;
+    uint32_t sessionKeyId_ = 0;
 };
 
 // The one configuration of the drive the program runs from.

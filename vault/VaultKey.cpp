@@ -5,7 +5,6 @@
 #include "crypto/Tiger.h"
 #include "platform/FileSystem.h"
 #include "vault/CrtRand.h"
-#include "vault/VaultConfig.h"
 
 CVaultKey g_vaultKey;
 CRijndael g_nameCipher;
@@ -30,8 +29,11 @@ bool HasMarker(const uint8_t* block) {
     return std::memcmp(block, marker, sizeof marker) == 0;
 }
 
+}  // namespace
+
 // Three independent 32-byte blocks, no chaining between them.
-void Wrap(const std::u16string& secret, const CVaultKey& block, uint8_t* field) {
+void WrapKeyBlock(const std::u16string& secret, CVaultKey& block, uint8_t* field) {
+    PutMarker(block.marker);
     const SecretKey key = HashSecret(secret);
     CRijndael cipher;
     cipher.SetKey(key.data(), key.data(), 32);
@@ -39,18 +41,14 @@ void Wrap(const std::u16string& secret, const CVaultKey& block, uint8_t* field) 
     for (int i = 0; i < 3; ++i) cipher.EncryptBlock(in + 32 * i, field + 32 * i);
 }
 
-bool Unwrap(const std::u16string& secret, const uint8_t* field, CVaultKey& out) {
+bool UnwrapKeyBlock(const std::u16string& secret, const uint8_t* field, CVaultKey& out) {
     const SecretKey key = HashSecret(secret);
     CRijndael cipher;
     cipher.SetKey(key.data(), key.data(), 32);
     uint8_t* plain = reinterpret_cast<uint8_t*>(&out);
     for (int i = 0; i < 3; ++i) cipher.DecryptBlock(field + 32 * i, plain + 32 * i);
-    if (!HasMarker(out.marker)) return false;
-    g_nameCipher.SetKey(out.fileKey, out.fileKey, 16);
-    return true;
+    return HasMarker(out.marker);
 }
-
-}  // namespace
 
 SecretKey HashSecret(const std::u16string& text) {
     SecretKey key{};
@@ -76,24 +74,6 @@ bool GenerateFileKey() {
     std::memcpy(g_vaultKey.fileKey, guid, sizeof guid);
     for (int i = 16; i < 32; ++i) g_vaultKey.fileKey[i] = static_cast<uint8_t>(g_crtRand.Next() % 255);
     return true;
-}
-
-void WrapWithAnswer(const std::u16string& answer) {
-    PutMarker(g_vaultKey.marker);
-    Wrap(answer, g_vaultKey, g_config.answerWrap());
-}
-
-void WrapWithPassword(const std::u16string& password, CVaultKey& block) {
-    PutMarker(block.marker);
-    Wrap(password, block, g_config.passwordWrap());
-}
-
-bool UnwrapWithPassword(const std::u16string& password, CVaultKey& out) {
-    return Unwrap(password, g_config.passwordWrap(), out);
-}
-
-bool UnwrapWithAnswer(const std::u16string& answer, CVaultKey& out) {
-    return Unwrap(answer, g_config.answerWrap(), out);
 }
 
 bool CheckNewPassword(const std::u16string& password, const std::u16string& confirmation, std::u16string* message) {

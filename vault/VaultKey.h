@@ -28,10 +28,10 @@ uint32_t KeyIdOf(const CVaultKey& block);
 
 // A fresh file key in the process-wide block; false if the system gave no GUID.
 bool GenerateFileKey();
-void WrapWithAnswer(const std::u16string& answer);
-void WrapWithPassword(const std::u16string& password, CVaultKey& block);
-// On success the name cipher is keyed with the block's file key. The output
-// block is overwritten either way.
-bool UnwrapWithPassword(const std::u16string& password, CVaultKey& out);
-bool UnwrapWithAnswer(const std::u16string& answer, CVaultKey& out);
+// Puts the key marker into `block`, then enciphers the whole block under the
+// secret into the 96 bytes at `field`.
+void WrapKeyBlock(const std::u16string& secret, CVaultKey& block, uint8_t* field);
+// Deciphers the 96 bytes at `field` under the secret into `out`, which is
+// overwritten either way; true when the key marker came out right.
+bool UnwrapKeyBlock(const std::u16string& secret, const uint8_t* field, CVaultKey& out);
 bool CheckNewPassword(const std::u16string& password, const std::u16string& confirmation, std::u16string* message);

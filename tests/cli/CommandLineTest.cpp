@@ -15,6 +15,7 @@
 #include "engine/ScrambledName.h"
 #include "platform/Text.h"
 #include "tests/core/VaultFixture.h"
+#include "vault/VaultSession.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ protected:
         Restart();
         g_config.BuildConfigKey(drive.path(), kFacts);
         ASSERT_TRUE(LoginCheck(password));
-        g_config.setKeyId(KeyIdOf(g_vaultKey));
+        OpenSession(g_vaultKey);
     }
 
     std::string DecipherHere(const Path& container, std::u16string* name = nullptr) {

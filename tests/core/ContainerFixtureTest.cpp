@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "tests/core/JobFixture.h"
+#include "vault/VaultSession.h"
 
 namespace {
 
@@ -15,8 +16,7 @@ class ContainerFixtureTest : public JobFixture {
 protected:
     void UseFixedKey() {
         for (int i = 0; i < 32; ++i) g_vaultKey.fileKey[i] = static_cast<uint8_t>(i);
-        g_nameCipher.SetKey(g_vaultKey.fileKey, g_vaultKey.fileKey, 16);
-        g_config.setKeyId(KeyIdOf(g_vaultKey));
+        OpenSession(g_vaultKey);
     }
 
     // The bytes every writer must agree on: header fields, the enciphered

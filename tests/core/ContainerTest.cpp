@@ -7,6 +7,7 @@
 #include "crypto/Rijndael.h"
 #include "engine/Container.h"
 #include "tests/core/VaultFixture.h"
+#include "vault/VaultSession.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ protected:
         SetUpVault(u"Secret pw", u"Fido");
         Restart();
         ASSERT_TRUE(LoginCheck(u"Secret pw"));
-        g_config.setKeyId(KeyIdOf(g_vaultKey));
+        OpenSession(g_vaultKey);
     }
 
     // The bytes an encryption job writes for `plain`.

@@ -11,6 +11,7 @@
 #include "engine/JobView.h"
 #include "engine/ScrambledName.h"
 #include "tests/core/VaultFixture.h"
+#include "vault/VaultSession.h"
 
 class JobFixture : public VaultFixture {
 protected:
@@ -20,7 +21,7 @@ protected:
         SetJobView(nullptr);
         SetUpVault(u"password", u"answer");
         ASSERT_TRUE(LoginCheck(u"password"));
-        g_config.setKeyId(KeyIdOf(g_vaultKey));
+        OpenSession(g_vaultKey);
         g_config.setScrambleNames(0);
         prompt.Clear();
     }

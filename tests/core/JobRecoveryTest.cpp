@@ -10,6 +10,7 @@
 #include "platform/Faults.h"
 #include "platform/Text.h"
 #include "tests/core/JobFixture.h"
+#include "vault/VaultSession.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -233,8 +234,7 @@ TEST(KilledJobChild, RunsOnlyWhenStartedByTheTest) {
         std::sscanf(key + 2 * i, "%2x", &byte);
         g_vaultKey.fileKey[i] = static_cast<uint8_t>(byte);
     }
-    g_nameCipher.SetKey(g_vaultKey.fileKey, g_vaultKey.fileKey, 16);
-    g_config.setKeyId(KeyIdOf(g_vaultKey));
+    OpenSession(g_vaultKey);
     UseTempFolder(platform::FromUtf8(temp));
     SetJobView(nullptr);
     const platform::Path folder = platform::FromUtf8(drive);

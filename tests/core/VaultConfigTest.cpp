@@ -6,6 +6,7 @@
 #include "crypto/Rijndael.h"
 #include "platform/Text.h"
 #include "tests/core/VaultFixture.h"
+#include "vault/VaultSession.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ TEST_F(VaultConfigTest, KeyIdFollowsTheUnwrappedKey) {
     EXPECT_EQ(g_config.keyId(), 0u) << "before any login the key block is all zero";
 
     ASSERT_TRUE(LoginCheck(u"password"));
-    g_config.setKeyId(KeyIdOf(g_vaultKey));
+    OpenSession(g_vaultKey);
     const uint8_t* k = setupFileKey;
     EXPECT_EQ(g_config.keyId(), (uint32_t(k[0]) << 24) | (uint32_t(k[1]) << 16) | (uint32_t(k[2]) << 8) | k[3]);
     ASSERT_TRUE(g_config.Load());

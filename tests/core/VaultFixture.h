@@ -11,7 +11,7 @@
 #include "vault/CrtRand.h"
 #include "vault/Credentials.h"
 #include "vault/VaultConfig.h"
-#include "vault/VaultKey.h"
+#include "vault/VaultSession.h"
 
 class VaultFixture : public ::testing::Test {
 protected:

@@ -21,6 +21,7 @@
 #include "tests/core/JobFixture.h"
 #include "tests/win32/PumpMessages.h"
 #include "tests/win32/HostWindow.h"
+#include "vault/VaultSession.h"
 
 namespace filecommands {
 
@@ -77,7 +78,7 @@ protected:
 
     // The option as the drive's configuration holds it: the commands reload it.
     void SetScramble(uint32_t value) {
-        g_config.setKeyId(KeyIdOf(g_vaultKey));
+        OpenSession(g_vaultKey);
         g_config.setScrambleNames(value);
         ASSERT_EQ(g_config.Save(nullptr), SaveStatus::kSaved);
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Startup.h"
+#include "win/ResourceString.h"
 #include "tests/support/ScriptedPrompt.h"
 
 namespace {
