@@ -3,17 +3,34 @@
 # tests directly, the Windows tests under Wine. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
+
+# Each phase says how long the one before it took, so that a slow machine
+# shows where its time goes; the last phase's time is ctest's own total,
+# whose summary stays the last thing printed.
+phase_name=""
+phase_start=$SECONDS
+phase() {
+  [ -n "$phase_name" ] && printf '== %s: %d s (%d s in all)\n' "$phase_name" $((SECONDS - phase_start)) "$SECONDS"
+  phase_name=$1
+  phase_start=$SECONDS
+  echo "== $1"
+}
+
+phase "packages"
 source tools/deps.sh
 vk_ensure_packages
 source tools/wine-env.sh
 source tools/xvfb.sh
 
 jobs=$(nproc)
+phase "native build"
 [ -f build/native/build.ninja ] || cmake -S . -B build/native -G Ninja
-[ -f build/asan/build.ninja ] || cmake -S . -B build/asan -G Ninja -DVAULTKEEP_SANITIZE=ON
-[ -f build/win32/build.ninja ] || cmake -S . -B build/win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
 cmake --build build/native -j "$jobs"
+phase "sanitizer build"
+[ -f build/asan/build.ninja ] || cmake -S . -B build/asan -G Ninja -DVAULTKEEP_SANITIZE=ON
 cmake --build build/asan -j "$jobs"
+phase "Windows build"
+[ -f build/win32/build.ninja ] || cmake -S . -B build/win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
 cmake --build build/win32 -j "$jobs"
 
 xvfb_pid=""
@@ -24,6 +41,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
+phase "Wine prefix and drives"
 # A small real drive for the full-disk tests, where this machine lets us mount one.
 mkdir -p build/smalldrive
 if mountpoint -q build/smalldrive || mount -t tmpfs -o size=512k tmpfs build/smalldrive 2>/dev/null; then
@@ -49,10 +67,10 @@ wineserver -p
 wine cmd /c exit >/dev/null 2>&1 </dev/null
 
 status=0
-echo "== native tests"
+phase "native tests"
 ctest --test-dir build/native --output-on-failure -j "$jobs" || status=1
-echo "== native tests under AddressSanitizer and UBSan"
+phase "native tests under AddressSanitizer and UBSan"
 ctest --test-dir build/asan --output-on-failure -j "$jobs" || status=1
-echo "== Windows tests (Wine)"
+phase "Windows tests (Wine)"
 ctest --test-dir build/win32 --output-on-failure || status=1
 exit $status
