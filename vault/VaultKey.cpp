@@ -4,7 +4,7 @@
 
 #include "crypto/Tiger.h"
 #include "platform/FileSystem.h"
-#include "vault/CrtRand.h"
+#include "platform/SecureRandom.h"
 
 CVaultKey g_vaultKey;
 CRijndael g_nameCipher;
@@ -68,11 +68,17 @@ uint32_t KeyIdOf(const CVaultKey& block) {
            (static_cast<uint32_t>(k[2]) << 8) | k[3];
 }
 
+// The second half was once drawn from the C runtime's generator before it was
+// ever seeded, which gave every new vault the same bytes. It now comes from
+// the system's generator; each byte is still reduced modulo 255, so 255 never
+// occurs there, as the key blocks already stored on drives have it.
 bool GenerateFileKey() {
     uint8_t guid[16];
-    if (!platform::NewGuid(guid)) return false;
+    uint8_t random[16];
+    if (!platform::NewGuid(guid) || !platform::SecureRandomBytes(random, sizeof random)) return false;
     std::memcpy(g_vaultKey.fileKey, guid, sizeof guid);
-    for (int i = 16; i < 32; ++i) g_vaultKey.fileKey[i] = static_cast<uint8_t>(g_crtRand.Next() % 255);
+    for (int i = 0; i < 16; ++i) g_vaultKey.fileKey[16 + i] = static_cast<uint8_t>(random[i] % 255);
+    std::memset(random, 0, sizeof random);
     return true;
 }
 

@@ -192,14 +192,19 @@ TEST_F(CredentialsTest, ResetForgetsTheVault) {
 }
 
 TEST_F(CredentialsTest, GeneratedFileKeys) {
-    std::set<std::string> seen;
-    for (uint32_t seed = 0; seed < 3000; ++seed) {
-        g_crtRand.Seed(seed);
+    std::set<std::string> guidHalves;
+    std::set<std::string> secondHalves;
+    for (int vault = 0; vault < 3000; ++vault) {
+        // Setup runs before start-up seeds the C runtime's generator: every
+        // new vault meets that generator in the same state.
+        g_crtRand.Seed(1);
         ASSERT_TRUE(GenerateFileKey());
-        for (int i = 16; i < 32; ++i) ASSERT_NE(g_vaultKey.fileKey[i], 255) << "seed " << seed << " byte " << i;
-        seen.insert(Hex(g_vaultKey.fileKey, 16));
+        for (int i = 16; i < 32; ++i) ASSERT_NE(g_vaultKey.fileKey[i], 255) << "vault " << vault << " byte " << i;
+        guidHalves.insert(Hex(g_vaultKey.fileKey, 16));
+        secondHalves.insert(Hex(g_vaultKey.fileKey + 16, 16));
     }
-    EXPECT_EQ(seen.size(), 3000u) << "the GUID half must differ every time";
+    EXPECT_EQ(guidHalves.size(), 3000u) << "the GUID half must differ every time";
+    EXPECT_EQ(secondHalves.size(), 3000u) << "every new vault must get a second half of its own";
 }
 
 }  // namespace
