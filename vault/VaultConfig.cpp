@@ -79,21 +79,25 @@ void CVaultConfig::BuildConfigKey(const platform::Path& driveRoot, const platfor
     for (int i = 0; i < 8; ++i) PutLe32(configKey + 4 * i, words[i]);
 }
 
+// A file that does not open leaves the record as it was: during a session the
+// record is what the next Save writes, and garbage deciphered from another
+// drive's file (or a damaged one) would then replace this drive's only
+// wrapped copies of the file key. The key id stays the session's either way.
 bool CVaultConfig::Load() {
+    setKeyId(sessionKeyId_);
     platform::File file;
-    if (!file.OpenRead(FilePath())) {
-        setKeyId(0);
-        return false;
-    }
+    if (!file.OpenRead(FilePath())) return false;
     uint8_t sealed[kConfigRecordBytes];
     size_t got = 0;
     if (!file.Read(sealed, sizeof sealed, &got) || got < sizeof sealed) return false;
     file.Close();
 
+    uint8_t opened[kConfigRecordBytes];
     CRijndael cipher;
     cipher.SetKey(configKey, configKey, 32);
-    cipher.DecryptBuffer(sealed, record, kConfigRecordBytes, CRijndael::CBC);
-    if (std::memcmp(record + kFormatMark, kFormatMarkBytes, sizeof kFormatMarkBytes) != 0) return false;
+    cipher.DecryptBuffer(sealed, opened, kConfigRecordBytes, CRijndael::CBC);
+    if (std::memcmp(opened + kFormatMark, kFormatMarkBytes, sizeof kFormatMarkBytes) != 0) return false;
+    std::memcpy(record, opened, sizeof record);
     setKeyId(sessionKeyId_);
     return true;
 }

@@ -112,9 +112,16 @@ TEST_F(VaultConfigTest, LoadRefusesQuietly) {
     for (const Case& c : cases) {
         ResetProcessState(drive.path());
         SetUpVault(u"password", u"answer");
+        ASSERT_TRUE(LoginCheck(u"password"));
+        OpenSession(g_vaultKey);
+        uint8_t before[kConfigRecordBytes];
+        std::memcpy(before, g_config.record, sizeof before);
         platform::SetAttributes(g_config.FilePath(), platform::kAttrNormal);
         c.spoil(g_config, g_config.FilePath());
         EXPECT_FALSE(g_config.Load()) << c.what;
+        EXPECT_EQ(0, std::memcmp(before, g_config.record, sizeof before))
+            << c.what << ": a refused file must leave the record in memory as it was";
+        EXPECT_EQ(g_config.keyId(), KeyIdOf(g_vaultKey)) << c.what << ": a refused reload must keep the key id";
         EXPECT_FALSE(LoginCheck(u"password")) << c.what;
     }
     EXPECT_TRUE(prompt.shown().empty()) << "a refused configuration is not reported to the user";
@@ -139,6 +146,25 @@ TEST_F(VaultConfigTest, KeyIdFollowsTheUnwrappedKey) {
     missing.setKeyId(5);
     EXPECT_FALSE(missing.Load());
     EXPECT_EQ(missing.keyId(), 0u) << "a missing file resets keyId";
+}
+
+TEST_F(VaultConfigTest, AnotherDrivesFileMidSessionDoesNotReachTheNextSave) {
+    SetUpVault(u"password", u"answer");
+    ASSERT_TRUE(LoginCheck(u"password"));
+    OpenSession(g_vaultKey);
+    // Another stick's configuration copied over this one while the program runs.
+    std::string foreign(kConfigRecordBytes + 2048, '\0');
+    for (size_t i = 0; i < foreign.size(); ++i) foreign[i] = static_cast<char>((i * 131 + 7) & 0xFF);
+    platform::SetAttributes(g_config.FilePath(), platform::kAttrNormal);
+    WriteAll(g_config.FilePath(), foreign);
+    EXPECT_FALSE(g_config.Load());
+
+    g_config.setIdleCloseMinutes(5);
+    ASSERT_EQ(g_config.Save(nullptr), SaveStatus::kSaved);
+    Restart();
+    ASSERT_TRUE(LoginCheck(u"password")) << "the options saved after the refused reload must not lose the vault";
+    EXPECT_TRUE(FileKeyIsSetupKey(g_vaultKey));
+    EXPECT_EQ(g_config.idleCloseMinutes(), 5);
 }
 
 TEST_F(VaultConfigTest, QuestionKeepsAtMost127Characters) {
