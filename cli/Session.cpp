@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/ExitCodes.h"
+#include "engine/JobJournal.h"
 #include "engine/WorkItems.h"
 #include "platform/Text.h"
 #include "vault/Credentials.h"
@@ -107,6 +108,10 @@ int OpenVault(const Arguments& args, SecretSource& secrets, DriveFacts* drive) {
     int code = OpenDrive(args, drive);
     if (code == kExitOk) code = OpenConfiguration(*drive);
     if (code == kExitOk) code = LogIn(secrets);
+    // A job cut short, here or in the window, may have left the only copy of
+    // a file of the drive in the work folder: it goes back before any new job.
+    if (code == kExitOk)
+        for (const std::u16string& text : RecoverInterruptedJobs(drive->root)) ReportError(platform::ToUtf8(text));
     return code;
 }
 

@@ -20,7 +20,8 @@ int OpenConfiguration(const DriveFacts& drive);
 // Asks for the password and logs in; the vault key and the name cipher are
 // then ready.
 int LogIn(SecretSource& secrets);
-// All three in order.
+// All three in order, then the recovery of jobs cut short, whose messages
+// are printed.
 int OpenVault(const Arguments& args, SecretSource& secrets, DriveFacts* drive);
 
 // An argument as a full path without a final separator (the drive root keeps its own).

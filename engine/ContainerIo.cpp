@@ -223,6 +223,39 @@ platform::Path KeptCopyPath(const std::u16string& extension) {
     return WorkFolder() + u"Kept-" + RandomHex8() + extension;
 }
 
+namespace {
+const char16_t* const kWorkFileStems[] = {u"Vaultkeep", u"WorkFile"};
+constexpr char16_t kWorkFileSuffix[] = u".dat";
+constexpr char16_t kNoteSuffix[] = u".job";
+
+bool IsHexDigits(const std::u16string& text) {
+    for (char16_t c : text)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
+    return !text.empty();
+}
+}  // namespace
+
+platform::Path NewWorkFilePath(const std::u16string& stem) {
+    const platform::Path folder = WorkFolder();
+    for (;;) {
+        const platform::Path path = folder + stem + u"-" + RandomHex8() + kWorkFileSuffix;
+        if (!platform::FileExists(path) && !platform::FileExists(path + kNoteSuffix)) return path;
+    }
+}
+
+bool IsWorkFileName(const std::u16string& fileName) {
+    const size_t suffix = sizeof kWorkFileSuffix / sizeof(char16_t) - 1;
+    for (const char16_t* stem : kWorkFileStems) {
+        if (fileName == std::u16string(stem) + kWorkFileSuffix) return true;
+        const std::u16string prefix = std::u16string(stem) + u"-";
+        if (fileName.size() == prefix.size() + 8 + suffix && fileName.compare(0, prefix.size(), prefix) == 0 &&
+            fileName.compare(prefix.size() + 8, suffix, kWorkFileSuffix) == 0 &&
+            IsHexDigits(fileName.substr(prefix.size(), 8)))
+            return true;
+    }
+    return false;
+}
+
 bool PutInPlace(const platform::Path& from, const platform::Path& to) {
     const uint32_t old = platform::GetAttributes(to);
     if (old != platform::kInvalidAttributes && (old & platform::kAttrReadOnly))

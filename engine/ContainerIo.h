@@ -43,6 +43,14 @@ bool IsStagingName(const std::u16string& fileName);
 platform::Path WorkFolder();
 // A name in the work folder under which a kept copy can wait for the user.
 platform::Path KeptCopyPath(const std::u16string& extension);
+// A work file of one job's own in the work folder: `stem`, "-", eight random
+// hexadecimal digits, ".dat", with neither the file nor its note there yet.
+// The window and the command line may run jobs side by side, and a note left
+// by an interrupted run waits for the next start: no job writes over another's.
+platform::Path NewWorkFilePath(const std::u16string& stem);
+// Whether `fileName` names a job's work file: one of today's, or the fixed
+// names earlier versions used, which an interrupted run may have left.
+bool IsWorkFileName(const std::u16string& fileName);
 
 // Moves `from` over `to` once `from` is complete; clears a read-only `to` first.
 bool PutInPlace(const platform::Path& from, const platform::Path& to);

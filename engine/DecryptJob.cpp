@@ -57,7 +57,8 @@ void CDecryptJob::Work() {
             platform::SetAttributes(item.source, platform::kAttrNormal);
             platform::RemoveFile(item.source);
             // A container decrypted through the work file: its note goes with it.
-            if (SamePath(item.source, WorkFolder() + u"WorkFile.dat")) RemoveJobJournal(item.source);
+            if (SamePath(FolderOf(item.source), WorkFolder()) && IsWorkFileName(FileNameOf(item.source)))
+                RemoveJobJournal(item.source);
         }
         progress_.Update([](ProgressSnapshot& p) {
             p.currentFile.clear();
@@ -90,7 +91,7 @@ bool CDecryptJob::DecryptItem(DecryptWorkItem& item) {
     // Room for the plain file comes from the container's own space; the
     // container waits whole in the temporary folder meanwhile.
     const auto moveOffDrive = [&]() {
-        const platform::Path workFile = WorkFolder() + u"WorkFile.dat";
+        const platform::Path workFile = NewWorkFilePath(u"WorkFile");
         if (!platform::CopyWholeFile(item.source, workFile)) {
             platform::ShowMessage(nullptr, u"The temp drive is full and there is not enough ram to continue",
                                   u"Critical Error", platform::kMbOk);

@@ -242,7 +242,7 @@ bool CEncryptJob::EncryptThroughWorkFile(EncryptWorkItem& item, platform::File& 
         });
         return !aborted_;
     };
-    const platform::Path workFile = WorkFolder() + u"Vaultkeep.dat";
+    const platform::Path workFile = NewWorkFilePath(u"Vaultkeep");
     bool inMemory = false;
     const IoResult result =
         WriteContainer(source, plainSize, item.name, item.times, workFile, &inMemory, encrypting, encrypting);

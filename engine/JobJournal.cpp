@@ -1,13 +1,13 @@
 #include "engine/JobJournal.h"
 
+#include <algorithm>
+
 #include "engine/ContainerIo.h"
 #include "platform/Text.h"
 
 namespace {
 
 constexpr char16_t kJournalSuffix[] = u".job";
-// The work files of the jobs; nothing else in the work folder has a note.
-constexpr const char16_t* kWorkFileNames[] = {u"Vaultkeep.dat", u"WorkFile.dat"};
 constexpr char16_t kKeptPrefix[] = u"Kept-";
 
 bool SameSize(const platform::Path& a, const platform::Path& b) {
@@ -150,6 +150,15 @@ std::vector<std::u16string> RecoverInterruptedJobs(const platform::Path& driveRo
             u"drive to decrypt it there.",
             {folder + name}));
     }
-    for (const char16_t* name : kWorkFileNames) Recover(folder + name, driveRoot, &told);
+    // Every job's work file, and every note whose work file is gone.
+    std::vector<std::u16string> workFiles;
+    const size_t suffix = sizeof kJournalSuffix / sizeof(char16_t) - 1;
+    for (const std::u16string& name : platform::ListFolder(folder)) {
+        const bool isNote = name.size() > suffix && name.compare(name.size() - suffix, suffix, kJournalSuffix) == 0;
+        const std::u16string workName = isNote ? name.substr(0, name.size() - suffix) : name;
+        if (!IsWorkFileName(workName)) continue;
+        if (std::find(workFiles.begin(), workFiles.end(), workName) == workFiles.end()) workFiles.push_back(workName);
+    }
+    for (const std::u16string& name : workFiles) Recover(folder + name, driveRoot, &told);
     return told;
 }

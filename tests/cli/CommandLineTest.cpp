@@ -12,6 +12,7 @@
 
 #include "engine/Container.h"
 #include "engine/ContainerIo.h"
+#include "engine/JobJournal.h"
 #include "engine/ScrambledName.h"
 #include "platform/Text.h"
 #include "tests/core/VaultFixture.h"
@@ -58,7 +59,9 @@ protected:
         const std::string in = platform::ToUtf8(work / u"in"), out = platform::ToUtf8(work / u"out"),
                           err = platform::ToUtf8(work / u"err");
         std::ofstream(in, std::ios::binary) << input;
-        const std::string command = std::string("cd ") + Quoted(rootText) + " && " + VAULTKEEP_BINARY +
+        platform::CreateFolder(temp);
+        const std::string command = std::string("cd ") + Quoted(rootText) + " && TMPDIR=" +
+                                    Quoted(platform::ToUtf8(temp)) + " " + VAULTKEEP_BINARY +
                                     " --password-stdin --drive " + Quoted(rootText) + " " + figures + " " +
                                     arguments + " <" + in + " >" + out + " 2>" + err;
         const int status = std::system(command.c_str());
@@ -90,6 +93,8 @@ protected:
 
     std::string rootText;
     TempDir work;
+    // The command line's temporary folder, with its work folder inside.
+    Path temp = work / u"tmp";
 };
 
 TEST_F(CommandLineTest, StatusTellsWhetherTheConfigurationOpensAndWithWhichFigures) {
@@ -236,6 +241,27 @@ TEST_F(CommandLineTest, ConflictIsAskedAndAnsweredOnlyByYes) {
     ASSERT_EQ(0, Run("--yes encrypt a.txt").code);
     EXPECT_EQ("second", DecipherHere(drive / ScrambledFileName(u"a.txt")));
     EXPECT_FALSE(platform::FileExists(drive / u"a.txt"));
+}
+
+TEST_F(CommandLineTest, AJobCutShortIsRecoveredBeforeTheNextCommand) {
+    WriteAll(drive / u"letter.doc", "the only copy");
+    ASSERT_EQ(0, Run("encrypt letter.doc").code);
+    const Path container = drive / ScrambledFileName(u"letter.doc");
+    const std::string sealed = ReadAll(container);
+    // What a kill leaves once the plain file is gone and before the container
+    // is in place: the container in a work file, with its note.
+    const Path workFile = temp + platform::kPathSeparator + u"Vaultkeep" + platform::kPathSeparator + u"Vaultkeep-0123abcd.dat";
+    WriteAll(workFile, sealed);
+    ASSERT_TRUE(WriteJobJournal(workFile, {JobJournal::Kind::kEncrypt, drive / u"letter.doc", container}));
+    platform::RemoveFile(container);
+
+    const Result listed = Run("ls");
+    EXPECT_EQ(listed.code, 0) << listed.err;
+    EXPECT_NE(listed.err.find("interrupted while it encrypted"), std::string::npos) << listed.err;
+    EXPECT_TRUE(ReadAll(container) == sealed) << "the file went back on the drive";
+    EXPECT_NE(listed.out.find("letter.doc"), std::string::npos) << listed.out;
+    EXPECT_FALSE(platform::FileExists(workFile));
+    EXPECT_EQ(Run("ls").err, "") << "a second command has nothing to say";
 }
 
 TEST_F(CommandLineTest, PasswordChangesWithTheOldPasswordOrTheAnswer) {

@@ -86,8 +86,9 @@ protected:
         for (const std::u16string& name : ListNames(folder))
             if (IsStagingName(name)) return ::testing::AssertionFailure() << "stray " << Printable(name);
         for (const std::u16string& name : ListNames(WorkFolder()))
-            if (name == u"Vaultkeep.dat" || name == u"WorkFile.dat" || name == u"Vaultkeep.dat.job" ||
-                name == u"WorkFile.dat.job")
+            if (IsWorkFileName(name) ||
+                (name.size() > 4 && name.compare(name.size() - 4, 4, u".job") == 0 &&
+                 IsWorkFileName(name.substr(0, name.size() - 4))))
                 return ::testing::AssertionFailure() << "work file " << Printable(name) << " left behind";
         return ::testing::AssertionSuccess();
     }

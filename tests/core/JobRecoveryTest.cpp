@@ -71,6 +71,37 @@ TEST_F(JobRecoveryTest, TheOnlyCopyGoesBackWhereItBelongs) {
     }
 }
 
+TEST_F(JobRecoveryTest, AJobBesideAnInterruptedOneLeavesItsWorkFileAlone) {
+    // A run was killed while its work file was the only copy of letter.doc;
+    // before any start recovers it, another job (the command line beside the
+    // window) needs a work file too.
+    const platform::Path letter = drive / u"letter.doc";
+    const platform::Path letterContainer = drive / u"letter.vxx";
+    const std::string sealed = Interrupted(JobJournal::Kind::kEncrypt, letter, letterContainer, u"Vaultkeep.dat");
+    const platform::Path other = drive / u"other.txt";
+    const std::string otherText = RandomBytes(20000, 5);
+    WriteAll(other, otherText);
+    bool throughWorkFile = false;
+    // Too little room for the container beside the plain file, until the
+    // job has chosen its work file.
+    platform::faults::SetFreeBytes(12000);
+    platform::faults::AtWrite(1, [&] {
+        throughWorkFile = true;
+        platform::faults::SetFreeBytes(-1);
+    });
+    EXPECT_EQ(EncryptInPlace(other), 0);
+    platform::faults::Reset();
+    ASSERT_TRUE(throughWorkFile);
+    EXPECT_EQ(Decipher(other), otherText);
+    EXPECT_TRUE(ReadAll(WorkFolder() + u"Vaultkeep.dat") == sealed)
+        << "the second job wrote over the only copy of the interrupted one's file";
+
+    const std::vector<std::u16string> told = RecoverInterruptedJobs(drive.path());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(Decipher(letterContainer), original);
+    EXPECT_TRUE(NoStrays(drive.path()));
+}
+
 TEST_F(JobRecoveryTest, AWholeDriveKeepsItsFilesAndTheWorkFileGoes) {
     const platform::Path plain = drive / u"letter.doc";
     const platform::Path container = drive / u"letter.vxx";
