@@ -90,17 +90,22 @@ std::u16string DecipherStoredName(const ContainerHeader& header) {
     return name;
 }
 
+bool IsContainerSize(uint64_t size) { return size >= kContainerHeaderBytes && size % kTrailerModulus == 0; }
+
 bool ProbeContainer(const platform::Path& path, std::u16string* name, size_t capacity) {
     if (g_config.scrambleNames() == 1 && path.find(u".vxx") == platform::Path::npos) return false;
 
     platform::File file;
     uint64_t size = 0;
-    if (!file.OpenRead(path) || !file.Size(&size) || size < kContainerHeaderBytes) {
-        // The file may still be being written by whoever just created it.
+    if (!file.OpenRead(path) || !file.Size(&size)) {
+        // Whoever just created the file may still hold it.
         file.Close();
         platform::SleepMs(kProbeRetryMs);
-        if (!file.OpenRead(path)) return false;
+        if (!file.OpenRead(path) || !file.Size(&size)) return false;
     }
+    // The size alone rules out most files, and without waiting: a command
+    // over a folder of small files must not sleep once for each.
+    if (!IsContainerSize(size)) return false;
     uint8_t bytes[kContainerHeaderBytes];
     size_t got = 0;
     const bool read = file.Read(bytes, sizeof bytes, &got);

@@ -54,6 +54,8 @@ std::u16string DecipherStoredName(const ContainerHeader& header);
 
 // Whether the file is a container of the logged-in vault, and its stored name
 // cut to `capacity` - 1 units. Never shows a message.
+// Every container is a header and more, padded to a multiple of 17 bytes.
+bool IsContainerSize(uint64_t size);
 bool ProbeContainer(const platform::Path& path, std::u16string* name, size_t capacity);
 
 // Replaces the stored name in place; nothing else in the file changes.

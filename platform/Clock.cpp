@@ -14,4 +14,6 @@ Clock& CurrentClock() {
 
 void SetClock(Clock* clock) { g_clock = clock; }
 
+void SleepMs(uint32_t milliseconds) { CurrentClock().Wait(milliseconds); }
+
 }  // namespace platform

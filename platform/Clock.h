@@ -4,6 +4,9 @@
 
 namespace platform {
 
+// The system's own wait, whatever clock is current.
+void SystemSleepMs(uint32_t milliseconds);
+
 class Clock {
 public:
     virtual ~Clock() = default;
@@ -13,6 +16,8 @@ public:
     virtual uint32_t TickCount() = 0;
     // The tick of the user's last input to this session.
     virtual uint32_t LastInputTick() = 0;
+    // Every SleepMs comes here: a test's clock can count the waits.
+    virtual void Wait(uint32_t milliseconds) { SystemSleepMs(milliseconds); }
 };
 
 Clock& CurrentClock();
@@ -20,6 +25,7 @@ Clock& CurrentClock();
 void SetClock(Clock* clock);
 Clock& SystemClock();
 
+// Waits through the current clock.
 void SleepMs(uint32_t milliseconds);
 
 }  // namespace platform

@@ -75,7 +75,7 @@ bool IsHiddenListName(const std::u16string& name) {
            IsStagingName(name);
 }
 
-bool MayBeContainer(uint64_t size) { return size >= kContainerHeaderBytes && size % kTrailerModulus == 0; }
+bool MayBeContainer(uint64_t size) { return IsContainerSize(size); }
 
 void IdentifyListEntry(ListEntry* entry, const ContainerProbe& probe) {
     std::u16string storedName;

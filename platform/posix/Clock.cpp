@@ -34,7 +34,7 @@ Clock& SystemClock() {
     return clock;
 }
 
-void SleepMs(uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void SystemSleepMs(uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 struct Event::State {
     std::mutex mutex;

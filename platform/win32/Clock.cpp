@@ -36,7 +36,7 @@ Clock& SystemClock() {
     return clock;
 }
 
-void SleepMs(uint32_t milliseconds) { Sleep(milliseconds); }
+void SystemSleepMs(uint32_t milliseconds) { ::Sleep(milliseconds); }
 
 struct Event::State {
     HANDLE handle = nullptr;

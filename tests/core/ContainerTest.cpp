@@ -6,6 +6,7 @@
 
 #include "crypto/Rijndael.h"
 #include "engine/Container.h"
+#include "platform/Clock.h"
 #include "tests/core/VaultFixture.h"
 #include "vault/VaultSession.h"
 
@@ -157,6 +158,16 @@ TEST_F(ContainerTest, ProbeAcceptsOwnContainerWithoutChangingIt) {
     EXPECT_TRUE(prompt.shown().empty());
 }
 
+// Counts the waits instead of spending them.
+class CountingClock : public platform::Clock {
+public:
+    uint64_t NowFileTime() override { return platform::SystemClock().NowFileTime(); }
+    uint32_t TickCount() override { return platform::SystemClock().TickCount(); }
+    uint32_t LastInputTick() override { return platform::SystemClock().LastInputTick(); }
+    void Wait(uint32_t milliseconds) override { waited += milliseconds; }
+    uint32_t waited = 0;
+};
+
 TEST_F(ContainerTest, ProbeRefusesWhatIsNoContainerOfThisVault) {
     const std::string good = ContainerBytes("abc", u"x.txt", g_config.keyId());
     std::string otherMagic = good;
@@ -168,16 +179,25 @@ TEST_F(ContainerTest, ProbeRefusesWhatIsNoContainerOfThisVault) {
         {"another vault's key id", ContainerBytes("abc", u"x.txt", g_config.keyId() ^ 1u)},
         {"another magic", otherMagic},
         {"one byte short of a header", good.substr(0, kContainerHeaderBytes - 1)},
+        {"a container cut short", good.substr(0, good.size() - 1)},
+        {"a short text", std::string(100, 'x')},
         {"empty", ""},
     };
+    CountingClock clock;
+    platform::SetClock(&clock);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const Path path = drive / u"probe.vxx";
         WriteAll(path, c.bytes);
         std::u16string name;
+        clock.waited = 0;
         EXPECT_FALSE(ProbeContainer(path, &name, 280));
+        EXPECT_EQ(clock.waited, 0u) << "a file that opens is decided without waiting";
     }
-    EXPECT_FALSE(ProbeContainer(drive / u"missing.vxx", nullptr, 0)) << "after the one retry";
+    clock.waited = 0;
+    EXPECT_FALSE(ProbeContainer(drive / u"missing.vxx", nullptr, 0));
+    EXPECT_GT(clock.waited, 0u) << "a file that does not open is tried once more";
+    platform::SetClock(nullptr);
     EXPECT_TRUE(prompt.shown().empty());
 }
 
