@@ -6,7 +6,6 @@
 #include "cli/Terminal.h"
 #include "engine/DecryptJob.h"
 #include "engine/EncryptJob.h"
-#include "platform/Clock.h"
 #include "platform/Text.h"
 
 namespace {
@@ -14,15 +13,17 @@ namespace {
 constexpr int kBarCells = 20;
 constexpr uint32_t kRedrawMs = 100;
 
+// The job's end wakes the wait at once: a command over one small file ends
+// when its job does, not on the next redraw. The slices only redraw the bar
+// and notice Ctrl-C.
 template <typename Job>
 void Follow(Job& job, ProgressBar& bar, const char* verb, bool showSource) {
-    while (!job.Finished()) {
+    while (!job.WaitFinished(kRedrawMs)) {
         if (Interrupted() && !job.Aborted()) job.Cancel();
         const ProgressSnapshot p = job.progress().Snapshot();
         // A scrambled destination says nothing to the user: encryption shows the plain file.
         const std::u16string& file = showSource ? p.itemSource : p.itemDestination;
         bar.Show(verb, p.currentIndex + 1, std::max<uint32_t>(p.itemCount, 1), p.fraction, platform::ToUtf8(file));
-        platform::SleepMs(kRedrawMs);
     }
     bar.Clear();
 }

@@ -2,7 +2,10 @@
 // shows, Cancel, and the flags the worker and the dialog exchange.
 #pragma once
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "engine/JobProgress.h"
@@ -20,6 +23,13 @@ public:
         abortEvent_.Set();
     }
     bool Finished() const { return finished_; }
+    // Returns as soon as the worker has finished, or false after the time:
+    // whoever waits for a job is woken by its end, not by a tick.
+    bool WaitFinished(uint32_t milliseconds) {
+        std::unique_lock<std::mutex> lock(finishMutex_);
+        return finishedChanged_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                         [this] { return finished_.load(); });
+    }
     bool Aborted() const { return aborted_; }
 
     JobProgress& progress() { return progress_; }
@@ -41,7 +51,11 @@ protected:
     }
     void MarkFinished() {
         progress_.Update([](ProgressSnapshot& p) { p.finished = true; });
-        finished_ = true;
+        {
+            std::lock_guard<std::mutex> lock(finishMutex_);
+            finished_ = true;
+        }
+        finishedChanged_.notify_all();
     }
     void SetStatus(const std::u16string& status) {
         progress_.Update([&](ProgressSnapshot& p) { p.status = status; });
@@ -55,4 +69,6 @@ protected:
 
 private:
     platform::Event abortEvent_;
+    std::mutex finishMutex_;
+    std::condition_variable finishedChanged_;
 };

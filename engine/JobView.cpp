@@ -4,20 +4,24 @@
 
 #include "engine/DecryptJob.h"
 #include "engine/EncryptJob.h"
-#include "platform/Clock.h"
 
 namespace {
 
 class WaitingView : public JobView {
 public:
     int ShowEncryptProgress(CEncryptJob& job) override {
-        while (!job.Finished()) platform::SleepMs(5);
+        while (!job.WaitFinished(kWaitSliceMs)) {
+        }
         return job.Aborted() ? 2 : 0;
     }
     int ShowDecryptProgress(CDecryptJob& job) override {
-        while (!job.Finished()) platform::SleepMs(5);
+        while (!job.WaitFinished(kWaitSliceMs)) {
+        }
         return job.Aborted() ? 2 : 1;
     }
+
+private:
+    static constexpr uint32_t kWaitSliceMs = 1000;
 };
 
 WaitingView g_waitingView;

@@ -13,9 +13,12 @@
 #include "engine/Container.h"
 #include "engine/ContainerIo.h"
 #include "engine/JobJournal.h"
+#include "engine/EncryptJob.h"
 #include "engine/ScrambledName.h"
 #include "platform/Text.h"
+#include "cli/ProgressBar.h"
 #include "tests/core/VaultFixture.h"
+#include "tests/support/CountingClock.h"
 #include "vault/VaultSession.h"
 
 namespace {
@@ -241,6 +244,23 @@ TEST_F(CommandLineTest, ConflictIsAskedAndAnsweredOnlyByYes) {
     ASSERT_EQ(0, Run("--yes encrypt a.txt").code);
     EXPECT_EQ("second", DecipherHere(drive / ScrambledFileName(u"a.txt")));
     EXPECT_FALSE(platform::FileExists(drive / u"a.txt"));
+}
+
+TEST_F(CommandLineTest, TheEndOfAJobEndsTheWaitAtOnce) {
+    LogInHere();
+    const Path file = drive / u"one.txt";
+    WriteAll(file, std::string(1000, 'x'));
+    CountingClock clock;
+    platform::SetClock(&clock);
+    ConsoleJobView view(false);
+    SetJobView(&view);
+    CEncryptJob job;
+    job.AddWorkItem(MakeEncryptWorkItem(true, file, file, u"one.txt"));
+    EXPECT_EQ(job.Run(), 0);
+    SetJobView(nullptr);
+    platform::SetClock(nullptr);
+    EXPECT_EQ(DecipherHere(file), std::string(1000, 'x'));
+    EXPECT_EQ(clock.waited, 0u) << "the command line slept for a redraw tick after the job had ended";
 }
 
 TEST_F(CommandLineTest, AJobCutShortIsRecoveredBeforeTheNextCommand) {

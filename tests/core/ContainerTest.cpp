@@ -6,7 +6,7 @@
 
 #include "crypto/Rijndael.h"
 #include "engine/Container.h"
-#include "platform/Clock.h"
+#include "tests/support/CountingClock.h"
 #include "tests/core/VaultFixture.h"
 #include "vault/VaultSession.h"
 
@@ -157,16 +157,6 @@ TEST_F(ContainerTest, ProbeAcceptsOwnContainerWithoutChangingIt) {
     EXPECT_TRUE(ProbeContainer(path, nullptr, 0));
     EXPECT_TRUE(prompt.shown().empty());
 }
-
-// Counts the waits instead of spending them.
-class CountingClock : public platform::Clock {
-public:
-    uint64_t NowFileTime() override { return platform::SystemClock().NowFileTime(); }
-    uint32_t TickCount() override { return platform::SystemClock().TickCount(); }
-    uint32_t LastInputTick() override { return platform::SystemClock().LastInputTick(); }
-    void Wait(uint32_t milliseconds) override { waited += milliseconds; }
-    uint32_t waited = 0;
-};
 
 TEST_F(ContainerTest, ProbeRefusesWhatIsNoContainerOfThisVault) {
     const std::string good = ContainerBytes("abc", u"x.txt", g_config.keyId());
