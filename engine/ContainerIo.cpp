@@ -54,7 +54,7 @@ private:
 IoResult EncipherInMemory(const uint8_t* plain, uint32_t plainSize, uint8_t* out, CRijndael& cipher,
                           const ChunkProgress& progress) {
     const uint64_t total = RoundUp32(plainSize);
-    const PageToucher toucher(out, static_cast<size_t>(total));
+    PageToucher toucher(out, static_cast<size_t>(total));
     for (uint64_t done = 0; done < total;) {
         const uint64_t chunk = std::min<uint64_t>(kIoChunk, total - done);
         toucher.WaitFor(static_cast<size_t>(done + chunk));
@@ -87,7 +87,8 @@ IoResult WriteContainer(platform::File& source, uint32_t plainSize, const std::u
 
     platform::MappedView view;
     std::unique_ptr<uint8_t[]> buffer;
-    if (plainSize > 0 && view.Map(source) && view.size() >= plainSize) buffer = TryAllocate(padded);
+    if (plainSize > 0 && padded <= kMaxInMemoryBytes && view.Map(source) && view.size() >= plainSize)
+        buffer = TryAllocate(padded);
     *inMemory = buffer != nullptr;
 
     if (*inMemory) {

@@ -22,6 +22,10 @@ enum class IoResult {
 
 // Payload I/O goes in chunks this large (a multiple of 32).
 constexpr size_t kIoChunk = 1 << 20;
+// The largest payload enciphered whole in memory. Above it the file goes a
+// chunk at a time: the buffer grows with the file, and a file of half the
+// free memory would push the machine into swap.
+constexpr uint64_t kMaxInMemoryBytes = uint64_t{64} << 20;
 
 // Enciphers `plainSize` bytes of `source` (read from its start) into a new
 // container at `target`: header, payload, trailer, times, flushed and closed.

@@ -28,10 +28,17 @@ void PageToucher::Run() {
         const size_t end = std::min(size_, at + kPublishEvery);
         for (size_t page = at; page < end; page += kPage) buffer_[page] = 0;
         at = end;
-        touched_.store(at, std::memory_order_release);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            touched_.store(at, std::memory_order_release);
+        }
+        advanced_.notify_one();
     }
 }
 
-void PageToucher::WaitFor(size_t end) const {
-    while (touched_.load(std::memory_order_acquire) < std::min(end, size_)) std::this_thread::yield();
+void PageToucher::WaitFor(size_t end) {
+    const size_t goal = std::min(end, size_);
+    if (touched_.load(std::memory_order_acquire) >= goal) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    advanced_.wait(lock, [&] { return touched_.load(std::memory_order_acquire) >= goal; });
 }

@@ -4,8 +4,10 @@
 // another core can take while this one enciphers.
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 
 class PageToucher {
@@ -17,8 +19,9 @@ public:
     PageToucher& operator=(const PageToucher&) = delete;
 
     // Returns once the helper is past `end`: only then may the writer use the
-    // bytes before it, so that the two never write the same byte.
-    void WaitFor(size_t end) const;
+    // bytes before it, so that the two never write the same byte. The writer
+    // sleeps meanwhile instead of spinning on a core the helper may need.
+    void WaitFor(size_t end);
 
 private:
     void Run();
@@ -27,5 +30,7 @@ private:
     size_t size_;
     std::atomic<size_t> touched_{0};
     std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::condition_variable advanced_;
     std::thread thread_;
 };

@@ -72,6 +72,22 @@ TEST_F(JobRoundTripTest, EverySizeOnEveryRoute) {
     }
 }
 
+TEST_F(JobRoundTripTest, AFileAboveTheMemoryBoundIsEncipheredAChunkAtATime) {
+    // A whole-file buffer grew with the file: a gigabyte took two of memory.
+    const platform::Path plain = drive / u"large.bin";
+    std::string original(static_cast<size_t>(kMaxInMemoryBytes) + 1, 'v');
+    for (size_t i = 0; i < original.size(); i += 4093) original[i] = static_cast<char>(i / 4093);
+    WriteAll(plain, original);
+    CEncryptJob encrypt;
+    std::u16string ram;
+    encrypt.onStatus = [&](const std::u16string& status) {
+        if (status == u"Encrypting") ram = encrypt.progress().Snapshot().ramIndicator;
+    };
+    EXPECT_EQ(EncryptInPlace(plain, &encrypt), 0);
+    EXPECT_EQ(Printable(ram), "No");
+    EXPECT_TRUE(Decipher(plain) == original);
+}
+
 TEST_F(JobRoundTripTest, ContainerSizesForSmallFiles) {
     const struct {
         uint32_t plain;

@@ -14,7 +14,7 @@ TEST(PageToucherTest, TheWritersBytesSurviveTheHelperAtEverySize) {
         SCOPED_TRACE(size);
         std::unique_ptr<uint8_t[]> buffer(new uint8_t[size + 1]);
         {
-            const PageToucher toucher(buffer.get(), size);
+            PageToucher toucher(buffer.get(), size);
             for (size_t done = 0; done < size;) {
                 const size_t chunk = std::min<size_t>(100000, size - done);
                 toucher.WaitFor(done + chunk);
