@@ -106,7 +106,7 @@ Path TempFolder();
 std::vector<std::u16string> ListFolder(const Path& folder);
 // An absolute form of the path, resolved against the current directory.
 Path FullPath(const Path& path);
-// The system's upper-casing, one UTF-16 unit at a time.
+// Windows' upper-casing, one UTF-16 unit at a time, the same in every build.
 std::u16string UpperCase(const std::u16string& text);
 
 // Bytes available to this user on the volume holding `root`.

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cwctype>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -310,14 +309,6 @@ Path FullPath(const Path& path) {
     char cwd[PATH_MAX];
     if (!getcwd(cwd, sizeof cwd)) return path;
     return FromUtf8(cwd) + u"/" + path;
-}
-
-std::u16string UpperCase(const std::u16string& text) {
-    std::u16string out(text);
-    for (char16_t& unit : out) {
-        if (unit < 0xD800 || unit > 0xDFFF) unit = static_cast<char16_t>(std::towupper(unit));
-    }
-    return out;
 }
 
 }  // namespace platform

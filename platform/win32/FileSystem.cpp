@@ -223,12 +223,4 @@ Path FullPath(const Path& path) {
     return full;
 }
 
-std::u16string UpperCase(const std::u16string& text) {
-    std::u16string out(text);
-    // One call for the whole text, not one a character: the tree compares
-    // paths by it thousands of times in a rescan.
-    if (!out.empty()) CharUpperBuffW(reinterpret_cast<LPWSTR>(&out[0]), static_cast<DWORD>(out.size()));
-    return out;
-}
-
 }  // namespace platform
