@@ -8,9 +8,16 @@ namespace {
 constexpr size_t kPage = 4096;
 // Progress is published this often, not for every page.
 constexpr size_t kPublishEvery = 64 * kPage;
+// Below this a thread costs more than the faults it would take: a command over
+// many small files would start one for each.
+constexpr size_t kWorthAThread = 1 << 20;
 }  // namespace
 
 PageToucher::PageToucher(uint8_t* buffer, size_t size) : buffer_(buffer), size_(size) {
+    if (size < kWorthAThread) {
+        touched_.store(size_, std::memory_order_release);
+        return;
+    }
     try {
         thread_ = std::thread(&PageToucher::Run, this);
     } catch (const std::system_error&) {
