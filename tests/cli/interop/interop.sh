@@ -70,6 +70,19 @@ native encrypt "$drive/from-linux.txt" || fail "native encrypt"
 [ ! -e "$drive/from-linux.txt" ] || fail "the plain from-linux.txt is still there"
 native verify || fail "native verify"
 
+echo "== a name beyond ASCII gets one scrambled name in both builds"
+mkdir "$drive/Intl"
+printf 'first\n' >"$drive/Intl/Été ω.txt"
+native encrypt "$drive/Intl" || fail "native encrypt of Été ω.txt"
+printf 'second\n' >"$drive/Intl/Été ω.txt"
+# Encrypting the same name again from Windows must meet the container the
+# native program wrote and ask; unanswered, the file stays as it is.
+again=$(winpw encrypt 'R:\Intl' 2>&1) || true
+echo "$again" | grep -q 'already exists' || fail "Windows did not meet the native container of Été ω.txt: $again"
+[ "$(cat "$drive/Intl/Été ω.txt")" = "second" ] || fail "the declined Été ω.txt was changed"
+[ "$(ls "$drive/Intl" | grep -c '\.vxx$')" = 1 ] || fail "Été ω.txt has two containers: $(ls "$drive/Intl")"
+rm -rf "$drive/Intl"
+
 echo "== vaultkeep.exe reads what the native vaultkeep wrote"
 winpw verify || fail "vaultkeep.exe verify"
 winpw decrypt 'R:\' --to 'R:\Out' || fail "vaultkeep.exe decrypt --to"
