@@ -12,14 +12,24 @@ vk_ensure_packages() {
   command -v Xvfb >/dev/null || missing+=(xvfb)
   command -v import >/dev/null || missing+=(imagemagick)
   command -v ccache >/dev/null || missing+=(ccache)
-  [ ${#missing[@]} -eq 0 ] && return 0
+  vk_install "${missing[@]}"
+}
 
+# What only the demo needs: the fonts the program's dialogs are designed for
+# (without them Wine falls back to a wider font and draws caption buttons as
+# letters).
+vk_ensure_demo_packages() {
+  dpkg -s fonts-wine >/dev/null 2>&1 || vk_install fonts-wine
+}
+
+vk_install() {
+  [ $# -eq 0 ] && return 0
   local sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  echo "Installing: ${missing[*]}"
+  echo "Installing: $*"
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     $sudo dpkg --add-architecture i386
   fi
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$@"
 }
