@@ -40,6 +40,9 @@ if [ ! -f "$WINEPREFIX/.vaultkeep-ready" ]; then
   say "Making a Wine prefix in $WINEPREFIX (the first time takes about 20 s)"
 fi
 vk_wine_prefix
+# Wine as Debian packages it does not look in its own fonts folder: give the
+# prefix the fonts (Tahoma, and Marlett for the caption buttons) itself.
+cp -n /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
 ln -sfn "$drive" "$WINEPREFIX/dosdevices/v:"
 if ! wine reg query 'HKLM\Software\Wine\Drives' /v 'v:' /reg:64 </dev/null 2>/dev/null | grep -qi floppy; then
   wine reg add 'HKLM\Software\Wine\Drives' /v 'v:' /t REG_SZ /d floppy /f /reg:64 >/dev/null 2>&1 </dev/null
