@@ -32,29 +32,59 @@ std::string ToUtf8(const std::u16string& text) {
     return out;
 }
 
+// Only well-formed UTF-8 decodes: an overlong form (C0 AF for "/"), an
+// encoded surrogate or a value past U+10FFFF becomes U+FFFD, so that a name
+// read from a drive can never turn into a separator or a dot it did not show.
 std::u16string FromUtf8(const std::string& text) {
     std::u16string out;
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        uint32_t cp = 0xFFFD;
-        size_t extra = 0;
-        if (c < 0x80) { cp = c; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
-        ++i;
-        for (size_t k = 0; k < extra; ++k, ++i) {
-            if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) { cp = 0xFFFD; break; }
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+        const unsigned char c = static_cast<unsigned char>(text[i++]);
+        if (c < 0x80) {
+            out += static_cast<char16_t>(c);
+            continue;
         }
-        if (cp >= 0x10000 && cp <= 0x10FFFF) {
+        // How many continuation bytes follow, and the range the first of them
+        // must lie in; every later one lies in 80..BF.
+        size_t extra = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        uint32_t cp = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            cp = c & 0x0F;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            cp = c & 0x07;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
+        } else {
+            out += u'\uFFFD';
+            continue;
+        }
+        bool whole = true;
+        for (size_t k = 0; k < extra; ++k) {
+            const unsigned char next = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+            if (i >= text.size() || next < (k == 0 ? low : 0x80) || next > (k == 0 ? high : 0xBF)) {
+                whole = false;
+                break;
+            }
+            cp = (cp << 6) | (next & 0x3F);
+            ++i;
+        }
+        if (!whole) {
+            out += u'\uFFFD';
+        } else if (cp >= 0x10000) {
             cp -= 0x10000;
             out += static_cast<char16_t>(0xD800 + (cp >> 10));
             out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
         } else {
-            out += static_cast<char16_t>(cp > 0x10FFFF ? 0xFFFD : cp);
+            out += static_cast<char16_t>(cp);
         }
     }
     return out;
