@@ -1,14 +1,18 @@
 #include "platform/SecureRandom.h"
 
 #include <windows.h>
-#include <bcrypt.h>
+#include <ntsecapi.h>
 
 namespace platform {
 
+// RtlGenRandom comes from advapi32, which the program imports anyway and
+// which is one of the system's known libraries: a library the program
+// imports by name alone (bcrypt.dll, say) could be planted beside it on the
+// stick and would be loaded in its place.
 bool SecureRandomBytes(uint8_t* out, size_t size) {
     while (size > 0) {
         const ULONG chunk = size > 0x10000 ? 0x10000 : static_cast<ULONG>(size);
-        if (!BCRYPT_SUCCESS(BCryptGenRandom(nullptr, out, chunk, BCRYPT_USE_SYSTEM_PREFERRED_RNG))) return false;
+        if (!RtlGenRandom(out, chunk)) return false;
         out += chunk;
         size -= chunk;
     }
