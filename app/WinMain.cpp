@@ -2,7 +2,9 @@
 #include <windows.h>
 
 #include "app/Startup.h"
+#include "win/LibrarySearch.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+    LoadLibrariesFromTheSystemOnly();
     return RunStartup(instance, showCommand);
 }
