@@ -7,6 +7,7 @@
 #include "crypto/Rijndael.h"
 #include "engine/Container.h"
 #include "engine/PageToucher.h"
+#include "platform/WorkFolder.h"
 #include "vault/VaultKey.h"
 
 namespace {
@@ -214,11 +215,7 @@ bool IsStagingName(const std::u16string& fileName) {
     return true;
 }
 
-platform::Path WorkFolder() {
-    const platform::Path folder = platform::TempFolder() + u"Vaultkeep";
-    platform::CreateFolder(folder);
-    return folder + platform::kPathSeparator;
-}
+platform::Path WorkFolder() { return platform::PrivateWorkFolder(u"Vaultkeep"); }
 
 platform::Path KeptCopyPath(const std::u16string& extension) {
     return WorkFolder() + u"Kept-" + RandomHex8() + extension;

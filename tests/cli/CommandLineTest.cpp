@@ -2,7 +2,9 @@
 // temporary folder by the same core the window uses, with the volume figures
 // given by option.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -270,7 +272,11 @@ TEST_F(CommandLineTest, AJobCutShortIsRecoveredBeforeTheNextCommand) {
     const std::string sealed = ReadAll(container);
     // What a kill leaves once the plain file is gone and before the container
     // is in place: the container in a work file, with its note.
-    const Path workFile = temp + platform::kPathSeparator + u"Vaultkeep" + platform::kPathSeparator + u"Vaultkeep-0123abcd.dat";
+    const Path workFile = temp + platform::kPathSeparator + u"Vaultkeep-" +
+                          platform::FromUtf8(std::to_string(geteuid())) + platform::kPathSeparator + u"Vaultkeep-0123abcd.dat";
+    // The command line's own work folder, as private as it makes it (the
+    // encryption above has made it already).
+    mkdir(platform::ToUtf8(FolderOf(workFile)).c_str(), 0700);
     WriteAll(workFile, sealed);
     ASSERT_TRUE(WriteJobJournal(workFile, {JobJournal::Kind::kEncrypt, drive / u"letter.doc", container}));
     platform::RemoveFile(container);
