@@ -119,14 +119,18 @@ bool File::OpenRead(const Path& path) {
 bool File::Create(const Path& path, uint32_t attributes) {
     Close();
     const std::string native = Native(path);
-    const int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // What stands at the path goes, and the file is made anew: a link planted
+    // under a name the program writes (Vaultkeep.new, say) is removed, never
+    // written through.
+    unlink(native.c_str());
+    const int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         SetLastError(errno);
         return false;
     }
     handle_ = fd;
     const uint32_t bits = attributes & kStoredBits;
-    setxattr(native.c_str(), kDosAttrName, &bits, sizeof bits, 0);
+    fsetxattr(fd, kDosAttrName, &bits, sizeof bits, 0);
     path_ = path;
     return true;
 }

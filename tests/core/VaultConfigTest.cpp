@@ -6,6 +6,10 @@
 #include "crypto/Rijndael.h"
 #include "platform/Text.h"
 #include "tests/core/VaultFixture.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 #include "vault/VaultSession.h"
 
 namespace {
@@ -166,6 +170,21 @@ TEST_F(VaultConfigTest, AnotherDrivesFileMidSessionDoesNotReachTheNextSave) {
     EXPECT_TRUE(FileKeyIsSetupKey(g_vaultKey));
     EXPECT_EQ(g_config.idleCloseMinutes(), 5);
 }
+
+#ifndef _WIN32
+TEST_F(VaultConfigTest, ALinkPlantedAtTheNewFilesNameIsNotWrittenThrough) {
+    SetUpVault(u"password", u"answer");
+    TempDir outside;
+    const Path victim = outside / u"victim.txt";
+    WriteAll(victim, "a file outside the drive");
+    ASSERT_EQ(symlink(platform::ToUtf8(victim).c_str(), platform::ToUtf8(drive / u"Vaultkeep.new").c_str()), 0);
+
+    ASSERT_EQ(g_config.Save(nullptr), SaveStatus::kSaved);
+    EXPECT_EQ(ReadAll(victim), "a file outside the drive");
+    Restart();
+    EXPECT_TRUE(LoginCheck(u"password"));
+}
+#endif
 
 TEST_F(VaultConfigTest, QuestionKeepsAtMost127Characters) {
     const std::u16string exact(127, u'q');
