@@ -104,13 +104,23 @@ File::~File() {
     if (IsOpen()) close(static_cast<int>(handle_));
 }
 
+// Only regular files open: a FIFO or a device named like a container would
+// block a read (or never end one), and a drive may carry anything. The open
+// itself does not wait for a FIFO's writer.
 bool File::OpenRead(const Path& path) {
     Close();
-    const int fd = open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open(Native(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         SetLastError(errno);
         return false;
     }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        SetLastError(EINVAL);
+        return false;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     handle_ = fd;
     path_ = path;
     return true;
@@ -137,11 +147,18 @@ bool File::Create(const Path& path, uint32_t attributes) {
 
 bool File::OpenReadWrite(const Path& path) {
     Close();
-    const int fd = open(Native(path).c_str(), O_RDWR | O_CLOEXEC);
+    const int fd = open(Native(path).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         SetLastError(errno);
         return false;
     }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        SetLastError(EINVAL);
+        return false;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     handle_ = fd;
     path_ = path;
     return true;

@@ -6,9 +6,14 @@
 
 #include "crypto/Rijndael.h"
 #include "engine/Container.h"
+#include "platform/Text.h"
 #include "tests/support/CountingClock.h"
 #include "tests/core/VaultFixture.h"
 #include "vault/VaultSession.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -190,6 +195,15 @@ TEST_F(ContainerTest, ProbeRefusesWhatIsNoContainerOfThisVault) {
     platform::SetClock(nullptr);
     EXPECT_TRUE(prompt.shown().empty());
 }
+
+#ifndef _WIN32
+TEST_F(ContainerTest, AFifoNamedLikeAContainerIsNoContainer) {
+    const Path fifo = drive / u"e1F92b95793C3a3A500Ba54E.vxx";
+    ASSERT_EQ(mkfifo(platform::ToUtf8(fifo).c_str(), 0600), 0);
+    EXPECT_FALSE(ProbeContainer(fifo, nullptr, 0)) << "and returns instead of waiting for a writer";
+    EXPECT_FALSE(RewriteStoredName(fifo, u"x.txt"));
+}
+#endif
 
 TEST_F(ContainerTest, ProbeWithScramblingOnLooksOnlyAtPathsWithVxx) {
     const struct {
