@@ -34,6 +34,18 @@ std::string ReadText(const std::string& path) {
     return text.str();
 }
 
+// The first bytes of a small file on the drive, which is hostile: a link to
+// /dev/zero or a FIFO under that name must not be read without end.
+std::string ReadDriveText(const std::string& path, size_t limit) {
+    Descriptor fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st;
+    if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::string();
+    std::string text(limit, '\0');
+    const ssize_t got = read(fd.get(), &text[0], limit);
+    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return text;
+}
+
 std::string Resolved(const std::string& path) {
     char buffer[PATH_MAX];
     return realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
@@ -118,7 +130,8 @@ bool LocateDrive(const std::string& drive, DriveFacts* out, std::string* error) 
     const WineFigures wine = WineFolderFigures(blockBytes, blocks);
     out->facts.sectorsPerCluster = wine.sectorsPerCluster;
     out->facts.totalClusters = wine.totalClusters;
-    const std::string serialText = ReadText(root + ".windows-serial");
+    // Wine reads the hexadecimal digits at the start; a few dozen bytes hold them.
+    const std::string serialText = ReadDriveText(root + ".windows-serial", 64);
     uint32_t serial = 0;
     const bool hasSerial = ParseWineSerial(serialText, &serial);
     if (hasSerial) out->facts.serialNumber = serial;

@@ -72,6 +72,11 @@ bool ReadTerminalSecret(const std::string& prompt, std::string* utf8, std::strin
         return false;
     }
     EchoOff echoOff(tty.get());
+    // A password typed with echo on would stand on the screen.
+    if (!echoOff.ok()) {
+        *error = "cannot turn off the terminal's echo; use --password-stdin";
+        return false;
+    }
     utf8->clear();
     char c;
     for (;;) {

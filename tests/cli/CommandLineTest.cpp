@@ -58,7 +58,8 @@ protected:
         rootText = platform::ToUtf8(drive.path());
     }
 
-    // `input` is standard input: the password lines of --password-stdin.
+    // `input` is standard input: the password lines of --password-stdin. A
+    // command still running after a minute is stopped, with exit code 124.
     Result Run(const std::string& arguments, const std::string& input = "secret12\n",
                const std::string& figures = kFigures) {
         const std::string in = platform::ToUtf8(work / u"in"), out = platform::ToUtf8(work / u"out"),
@@ -66,7 +67,7 @@ protected:
         std::ofstream(in, std::ios::binary) << input;
         platform::CreateFolder(temp);
         const std::string command = std::string("cd ") + Quoted(rootText) + " && TMPDIR=" +
-                                    Quoted(platform::ToUtf8(temp)) + " " + VAULTKEEP_BINARY +
+                                    Quoted(platform::ToUtf8(temp)) + " timeout 60 " + VAULTKEEP_BINARY +
                                     " --password-stdin --drive " + Quoted(rootText) + " " + figures + " " +
                                     arguments + " <" + in + " >" + out + " 2>" + err;
         const int status = std::system(command.c_str());
@@ -125,6 +126,14 @@ TEST_F(CommandLineTest, StatusTellsWhetherTheConfigurationOpensAndWithWhichFigur
     Result none = Run("status", "");
     EXPECT_EQ(3, none.code);
     EXPECT_NE(std::string::npos, none.out.find("not a Vaultkeep drive")) << none.out;
+}
+
+TEST_F(CommandLineTest, ASerialFileWithoutEndIsReadOnlyAsFarAsItsDigits) {
+    // Wine's serial file on a hostile drive: a link to an endless device.
+    ASSERT_EQ(symlink("/dev/zero", platform::ToUtf8(drive / u".windows-serial").c_str()), 0);
+    Result status = Run("status", "", "");
+    EXPECT_NE(status.code, 124) << "status read the serial file without end";
+    EXPECT_NE(std::string::npos, status.out.find("Volume figures:")) << status.out << status.err;
 }
 
 TEST_F(CommandLineTest, WrongOrMissingPasswordIsRefused) {
