@@ -4,6 +4,7 @@
 
 #include "crypto/Tiger.h"
 #include "platform/FileSystem.h"
+#include "platform/LockedMemory.h"
 #include "platform/SecureRandom.h"
 
 CVaultKey g_vaultKey;
@@ -76,6 +77,7 @@ bool GenerateFileKey() {
     uint8_t guid[16];
     uint8_t random[16];
     if (!platform::NewGuid(guid) || !platform::SecureRandomBytes(random, sizeof random)) return false;
+    platform::KeepInMemory(&g_vaultKey, sizeof g_vaultKey);
     std::memcpy(g_vaultKey.fileKey, guid, sizeof guid);
     for (int i = 0; i < 16; ++i) g_vaultKey.fileKey[16 + i] = static_cast<uint8_t>(random[i] % 255);
     std::memset(random, 0, sizeof random);

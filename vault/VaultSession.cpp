@@ -1,5 +1,7 @@
 #include "vault/VaultSession.h"
 
+#include "platform/LockedMemory.h"
+
 namespace {
 
 void KeyNameCipher(const CVaultKey& block) { g_nameCipher.SetKey(block.fileKey, block.fileKey, 16); }
@@ -25,6 +27,9 @@ bool UnwrapWithAnswer(const std::u16string& answer, CVaultKey& out) {
 }
 
 void OpenSession(const CVaultKey& block) {
+    // The file key stays in these two for the whole run: never in the swap file.
+    platform::KeepInMemory(&g_vaultKey, sizeof g_vaultKey);
+    platform::KeepInMemory(&g_nameCipher, sizeof g_nameCipher);
     if (&block != &g_vaultKey) g_vaultKey = block;
     KeyNameCipher(g_vaultKey);
     g_config.setSessionKeyId(KeyIdOf(g_vaultKey));

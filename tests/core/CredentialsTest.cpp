@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+#include <string>
 
 #include "crypto/Tiger.h"
 #include "tests/core/VaultFixture.h"
@@ -190,6 +192,20 @@ TEST_F(CredentialsTest, ResetForgetsTheVault) {
     Restart();
     EXPECT_FALSE(g_config.Load()) << "the next start runs first-run setup";
 }
+
+#ifdef __linux__
+TEST_F(CredentialsTest, TheLoggedInKeyIsKeptOutOfTheSwapFile) {
+    SetUpVault(u"password", u"answer");
+    ASSERT_TRUE(LoginCheck(u"password"));
+    OpenSession(g_vaultKey);
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    long lockedKb = -1;
+    while (std::getline(status, line))
+        if (line.rfind("VmLck:", 0) == 0) lockedKb = std::stol(line.substr(6));
+    EXPECT_GT(lockedKb, 0) << "no page of the process is locked in memory";
+}
+#endif
 
 TEST_F(CredentialsTest, GeneratedFileKeys) {
     std::set<std::string> guidHalves;
