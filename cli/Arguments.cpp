@@ -15,6 +15,9 @@ const char kHelpText[] =
     "                      with --to DIR, decrypt and copy into DIR instead\n"
     "  passwd              change the password; with --recovery, through the recovery answer\n"
     "  verify              check every container of the drive\n"
+    "  init                make the drive a vault, as the window's first-run setup does:\n"
+    "                      password twice, recovery question and answer (with\n"
+    "                      --password-stdin, those four lines in that order)\n"
     "  help                this text\n"
     "\n"
     "Options:\n"
@@ -24,6 +27,8 @@ const char kHelpText[] =
     "  --password-stdin           read the password (and any further entries) from standard\n"
     "                             input, one per line, instead of asking without echo\n"
     "  --recovery                 passwd: change it with the recovery answer\n"
+    "  --install FILE             init: also copy FILE (Vaultkeep.exe) onto the drive and\n"
+    "                             write its Autorun.inf, as drive initialization does\n"
     "  --volume-serial XXXX-XXXX  the volume figures Windows reports for the drive, when\n"
     "  --sectors-per-cluster N    they cannot be read from the drive's boot sector or\n"
     "  --clusters N               differ from what this system reports\n"
@@ -48,7 +53,7 @@ struct CommandName {
 const CommandName kCommands[] = {
     {"status", Command::kStatus}, {"ls", Command::kList},       {"encrypt", Command::kEncrypt},
     {"decrypt", Command::kDecrypt}, {"passwd", Command::kPasswd}, {"verify", Command::kVerify},
-    {"help", Command::kHelp},
+    {"init", Command::kInit},       {"help", Command::kHelp},
 };
 
 bool ParseDecimal(const std::string& text, uint32_t* value) {
@@ -146,6 +151,14 @@ bool ParseArguments(const std::vector<std::string>& args, Arguments* out, std::s
                 return false;
             }
             parsed.to = to;
+        } else if (arg == "--install") {
+            std::string install;
+            if (!takeValue(&install)) return false;
+            if (install.empty()) {
+                *error = "--install needs the program's file";
+                return false;
+            }
+            parsed.install = install;
         } else if (arg == "--volume-serial") {
             std::string text;
             uint32_t serial = 0;
@@ -219,13 +232,17 @@ bool ParseArguments(const std::vector<std::string>& args, Arguments* out, std::s
         return false;
     }
     if ((command == Command::kStatus || command == Command::kPasswd || command == Command::kVerify ||
-         command == Command::kHelp) &&
+         command == Command::kHelp || command == Command::kInit) &&
         count > 0) {
         *error = words[0] + " takes no paths";
         return false;
     }
     if (parsed.to && command != Command::kDecrypt) {
         *error = "--to belongs to decrypt";
+        return false;
+    }
+    if (parsed.install && command != Command::kInit) {
+        *error = "--install belongs to init";
         return false;
     }
     if (parsed.recovery && command != Command::kPasswd) {

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-enum class Command { kNone, kHelp, kStatus, kList, kEncrypt, kDecrypt, kPasswd, kVerify };
+enum class Command { kNone, kHelp, kStatus, kList, kEncrypt, kDecrypt, kPasswd, kVerify, kInit };
 
 struct Arguments {
     Command command = Command::kNone;
     std::vector<std::string> paths;
     std::string drive;  // empty: the volume of the current directory
     std::optional<std::string> to;
+    std::optional<std::string> install;  // init: the program to copy onto the drive
     std::optional<uint32_t> volumeSerial;
     std::optional<uint32_t> sectorsPerCluster;
     std::optional<uint32_t> clusters;

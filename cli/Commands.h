@@ -17,3 +17,4 @@ int RunEncrypt(CommandContext& context);
 int RunDecrypt(CommandContext& context);
 int RunPasswd(CommandContext& context);
 int RunVerify(CommandContext& context);
+int RunInit(CommandContext& context);

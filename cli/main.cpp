@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
     case Command::kDecrypt: code = RunDecrypt(context); break;
     case Command::kPasswd: code = RunPasswd(context); break;
     case Command::kVerify: code = RunVerify(context); break;
+    case Command::kInit: code = RunInit(context); break;
     case Command::kHelp:
     case Command::kNone: break;
     }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "engine/Container.h"
@@ -297,6 +298,82 @@ TEST_F(CommandLineTest, AJobCutShortIsRecoveredBeforeTheNextCommand) {
     EXPECT_NE(listed.out.find("letter.doc"), std::string::npos) << listed.out;
     EXPECT_FALSE(platform::FileExists(workFile));
     EXPECT_EQ(Run("ls").err, "") << "a second command has nothing to say";
+}
+
+// The fixture's drive is a vault already: the init tests start from its bare folder.
+class InitCommandTest : public CommandLineTest {
+protected:
+    void SetUp() override {
+        CommandLineTest::SetUp();
+        RemoveVault();
+    }
+    void RemoveVault() {
+        platform::SetAttributes(g_config.FilePath(), platform::kAttrNormal);
+        platform::RemoveFile(g_config.FilePath());
+    }
+    const std::string entries = "newpass12\nnewpass12\nWhere did we meet first?\nin the park\n";
+};
+
+TEST_F(InitCommandTest, MakesAVaultTheOtherCommandsOpen) {
+    const Result made = Run("init", entries);
+    ASSERT_EQ(made.code, 0) << made.err;
+    const Result status = Run("status", "");
+    EXPECT_EQ(status.code, 0) << status.out;
+    EXPECT_NE(status.out.find("Recovery question: Where did we meet first?"), std::string::npos) << status.out;
+    EXPECT_NE(status.out.find("Scrambled names: on"), std::string::npos) << status.out;
+    WriteAll(drive / u"note.txt", "hello");
+    ASSERT_EQ(Run("encrypt note.txt", "newpass12\n").code, 0);
+    LogInHere(u"newpass12");
+    EXPECT_EQ(DecipherHere(drive / ScrambledFileName(u"note.txt")), "hello");
+
+    const std::string vault = ReadAll(g_config.FilePath());
+    const Result again = Run("init", entries);
+    EXPECT_EQ(again.code, 1);
+    EXPECT_NE(again.err.find("is a vault already"), std::string::npos) << again.err;
+    EXPECT_TRUE(ReadAll(g_config.FilePath()) == vault) << "init changed an existing vault";
+}
+
+TEST_F(InitCommandTest, RefusesWhatSetupRefuses) {
+    const struct {
+        const char* what;
+        std::string entries;
+        const char* message;
+    } cases[] = {
+        {"confirmation differs", "newpass12\nnewpass13\nWhere did we meet first?\nin the park\n",
+         "Passwords do not match."},
+        {"short answer", "newpass12\nnewpass12\nWhere did we meet first?\npark\n", "Must be 8 characters or longer."},
+        {"short question", "newpass12\nnewpass12\nWhere?\nin the park\n", "question must be 8 characters"},
+        {"entries missing", "newpass12\nnewpass12\n", "standard input ended"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result refused = Run("init", c.entries);
+        EXPECT_NE(refused.code, 0);
+        EXPECT_NE(refused.err.find(c.message), std::string::npos) << refused.err;
+        EXPECT_FALSE(platform::FileExists(g_config.FilePath())) << "a refused init wrote a configuration";
+    }
+}
+
+TEST_F(InitCommandTest, EveryVaultGetsASecondHalfOfItsOwn) {
+    std::set<std::string> halves;
+    for (int vault = 0; vault < 3; ++vault) {
+        RemoveVault();
+        ASSERT_EQ(Run("init", entries).code, 0);
+        LogInHere(u"newpass12");
+        halves.insert(std::string(reinterpret_cast<const char*>(g_vaultKey.fileKey + 16), 16));
+    }
+    EXPECT_EQ(halves.size(), 3u);
+}
+
+TEST_F(InitCommandTest, InstallsTheProgramAsDriveInitializationDoes) {
+    const Path program = work / u"Vaultkeep-build.exe";
+    WriteAll(program, "MZ the program's bytes");
+    const Result made = Run("init --install " + Quoted(platform::ToUtf8(program)), entries);
+    ASSERT_EQ(made.code, 0) << made.err;
+    EXPECT_EQ(ReadAll(drive / u"Vaultkeep.exe"), "MZ the program's bytes");
+    EXPECT_EQ(ReadAll(drive / u"Autorun.inf"),
+              "[autorun]\naction=Run Vaultkeep (Personal Edition)\nicon=Vaultkeep.exe\nopen=Vaultkeep.exe\n");
+    EXPECT_EQ(Run("status", "").code, 0);
 }
 
 TEST_F(CommandLineTest, PasswordChangesWithTheOldPasswordOrTheAnswer) {
