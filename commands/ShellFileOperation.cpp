@@ -2,9 +2,21 @@
 
 #include <utility>
 
-#include "explorer/ExplorerState.h"
-#include "explorer/FileList.h"
+#include "commands/CopyRoom.h"
+#include "commands/ExplorerView.h"
+#include "rules/TreePaths.h"
 #include "platform/win32/Wide.h"
+
+std::u16string ShellPathList(const std::vector<std::u16string>& paths) {
+    std::u16string list;
+    for (const std::u16string& path : paths) {
+        list += path;
+        list += u'\0';
+    }
+    list += u'\0';
+    list += u'\0';
+    return list;
+}
 
 bool RunShellFileOperation(UINT operation, const std::vector<std::u16string>& sources,
                            const std::u16string& destination, FILEOP_FLAGS flags) {
@@ -15,12 +27,26 @@ bool RunShellFileOperation(UINT operation, const std::vector<std::u16string>& so
     std::u16string to = destination;
     to += u'\0';
     SHFILEOPSTRUCTW operationInfo{};
-    operationInfo.hwnd = g_explorer.mainWindow;
+    operationInfo.hwnd = Explorer().mainWindow();
     operationInfo.wFunc = operation;
     operationInfo.pFrom = platform::W(from);
     operationInfo.pTo = platform::W(to);
     operationInfo.fFlags = flags;
     return SHFileOperationW(&operationInfo) == 0 && !operationInfo.fAnyOperationsAborted;
+}
+
+void CopyDroppedFiles(HDROP drop, const std::u16string& target) {
+    // Longest destination a dropped file may have, in units: a cut one would name another file.
+    constexpr size_t kDestinationUnits = 279;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT index = 0; index < count; ++index) {
+        std::u16string source;
+        if (!DroppedFileName(drop, index, &source)) continue;
+        if (!HasRoomToCopy(source, target)) continue;
+        platform::Path destination;
+        if (!JoinTreePath(target, LastComponent(source), kDestinationUnits, &destination)) continue;
+        RunShellFileOperation(FO_COPY, {source}, destination, 0);
+    }
 }
 
 bool DroppedFileName(HDROP drop, UINT index, std::u16string* name) {

@@ -7,7 +7,6 @@
 #include "explorer/FileList.h"
 #include "explorer/MainWindow.h"
 #include "commands/ShellFileOperation.h"
-#include "commands/CopyRoom.h"
 #include "explorer/DirTree.h"
 #include "rules/TreePaths.h"
 
@@ -259,13 +258,5 @@ void DropShellFiles(HWND window, HDROP drop) {
         target = folder ? folder->entry.path : g_explorer.currentFolder;
     }
     if (target.empty()) return;
-    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT index = 0; index < count; ++index) {
-        std::u16string source;
-        if (!DroppedFileName(drop, index, &source)) continue;
-        if (!HasRoomToCopy(source, target)) continue;
-        platform::Path destination;
-        if (!JoinTreePath(target, LastComponent(source), kDragPathUnits, &destination)) continue;
-        RunShellFileOperation(FO_COPY, {source}, destination, 0);
-    }
+    CopyDroppedFiles(drop, target);
 }

@@ -38,3 +38,7 @@ void CFileList::SortByColumn(int column) {
     ::SortByColumn(&sort_, column);
     SortItems(sort_);
 }
+
+void CFileList::SortByCurrentColumn() {
+    if (window_) SortItems(sort_);
+}
