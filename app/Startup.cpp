@@ -10,6 +10,7 @@
 #include "engine/JobJournal.h"
 #include "app/LeftCopies.h"
 #include "dialogs/ProgressDialog.h"
+#include "commands/CommandTable.h"
 #include "explorer/MainExplorerView.h"
 #include "explorer/MainWindow.h"
 #include "platform/Clock.h"
@@ -126,6 +127,7 @@ int RunStartup(HINSTANCE instance, int showCommand) {
 
     InstallProgressDialogs();
     ConnectExplorer();
+    SetBeforeDriveInit(&CloseSingleInstance);
     RegisterMainClass(instance);
     if (!CreateMainWindow(instance, showCommand)) return 0;
     // Only now are the keys there to encrypt a copy a crash left behind.

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "app/SingleInstance.h"
 #include "commands/ClipboardCommands.h"
 #include "commands/DecryptCommand.h"
 #include "commands/DeleteCommand.h"
@@ -20,6 +19,8 @@ namespace {
 
 constexpr char16_t kProcessingCommand[] = u"Processing Command";
 constexpr unsigned kListRefreshDelayMs = 200;
+
+void (*s_beforeDriveInit)() = nullptr;
 
 void Encrypt(HWND) { EncryptCommand(); }
 
@@ -82,8 +83,7 @@ void ChangePassword(HWND) {
 }
 
 void InitializeDrive(HWND) {
-    // A copy started from the new drive must pass the single-instance check.
-    CloseSingleInstance();
+    if (s_beforeDriveInit) s_beforeDriveInit();
     RunDriveInitDialog(GetDesktopWindow());
 }
 
@@ -135,6 +135,8 @@ const CommandRecord* Find(Matches matches) {
 }  // namespace
 
 const std::vector<CommandRecord>& CommandTable() { return kCommands; }
+
+void SetBeforeDriveInit(void (*before)()) { s_beforeDriveInit = before; }
 
 const CommandRecord* CommandForCode(int code) {
     if (code == kNoCode) return nullptr;

@@ -47,6 +47,11 @@ struct CommandRecord {
 
 const std::vector<CommandRecord>& CommandTable();
 
+// What Initialize Drive runs before its dialog. Start-up hands over the
+// release of its single-instance lock: a copy started from the new drive
+// must pass the single-instance check.
+void SetBeforeDriveInit(void (*before)());
+
 // Each null when nothing answers to the identifier.
 const CommandRecord* CommandForCode(int code);
 const CommandRecord* CommandForMenu(int menuId);

@@ -2,9 +2,7 @@
 
 #include <utility>
 
-#include "commands/CopyRoom.h"
 #include "commands/ExplorerView.h"
-#include "rules/TreePaths.h"
 #include "platform/win32/Wide.h"
 
 std::u16string ShellPathList(const std::vector<std::u16string>& paths) {
@@ -33,20 +31,6 @@ bool RunShellFileOperation(UINT operation, const std::vector<std::u16string>& so
     operationInfo.pTo = platform::W(to);
     operationInfo.fFlags = flags;
     return SHFileOperationW(&operationInfo) == 0 && !operationInfo.fAnyOperationsAborted;
-}
-
-void CopyDroppedFiles(HDROP drop, const std::u16string& target) {
-    // Longest destination a dropped file may have, in units: a cut one would name another file.
-    constexpr size_t kDestinationUnits = 279;
-    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT index = 0; index < count; ++index) {
-        std::u16string source;
-        if (!DroppedFileName(drop, index, &source)) continue;
-        if (!HasRoomToCopy(source, target)) continue;
-        platform::Path destination;
-        if (!JoinTreePath(target, LastComponent(source), kDestinationUnits, &destination)) continue;
-        RunShellFileOperation(FO_COPY, {source}, destination, 0);
-    }
 }
 
 bool DroppedFileName(HDROP drop, UINT index, std::u16string* name) {

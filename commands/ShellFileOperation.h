@@ -14,11 +14,6 @@
 bool RunShellFileOperation(UINT operation, const std::vector<std::u16string>& sources,
                            const std::u16string& destination, FILEOP_FLAGS flags);
 
-// Files dropped from the system shell: copies each one, as it is, into the
-// folder `target`. Names too long to hold and files with no room on the
-// drive are passed over.
-void CopyDroppedFiles(HDROP drop, const std::u16string& target);
-
 // Full paths each followed by a zero unit, then two more: the shell's file-list form.
 std::u16string ShellPathList(const std::vector<std::u16string>& paths);
 
