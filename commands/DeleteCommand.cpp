@@ -1,7 +1,6 @@
 #include "commands/DeleteCommand.h"
 
 #include <windows.h>
-#include <commctrl.h>
 
 #include <string>
 #include <vector>

@@ -85,7 +85,9 @@ public:
     // A header click: the first click sorts descending, the next ascending.
     void SortByColumn(int column);
     // Sorts again by the column and direction last chosen.
-    void SortByCurrentColumn();
+    void SortByCurrentColumn() {
+        if (window_) SortItems(sort_);
+    }
     void SelectAllItems();
     // The full paths of the selected items, in list order.
     std::vector<std::u16string> GetSelectedPaths() const;

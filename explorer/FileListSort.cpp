@@ -38,7 +38,3 @@ void CFileList::SortByColumn(int column) {
     ::SortByColumn(&sort_, column);
     SortItems(sort_);
 }
-
-void CFileList::SortByCurrentColumn() {
-    if (window_) SortItems(sort_);
-}
