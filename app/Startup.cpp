@@ -10,6 +10,8 @@
 #include "engine/JobJournal.h"
 #include "app/LeftCopies.h"
 #include "dialogs/ProgressDialog.h"
+#include "commands/CommandTable.h"
+#include "explorer/MainExplorerView.h"
 #include "explorer/MainWindow.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
@@ -119,6 +121,8 @@ int RunStartup(HINSTANCE instance, int showCommand) {
         platform::ShowMessage(platform::kDesktopOwner, text, u"Vaultkeep", platform::kMbOk | platform::kMbIconInformation);
 
     InstallProgressDialogs();
+    ConnectExplorer();
+    SetBeforeDriveInit(&CloseSingleInstance);
     RegisterMainClass(instance);
     if (!CreateMainWindow(instance, showCommand)) return 0;
     // Only now are the keys there to encrypt a copy a crash left behind.

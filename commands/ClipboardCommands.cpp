@@ -7,10 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/CommandEntryPoints.h"
-#include "explorer/ExplorerState.h"
-#include "explorer/FileList.h"
-#include "explorer/MainWindow.h"
+#include "commands/ExplorerView.h"
 #include "commands/ShellFileOperation.h"
 
 namespace {
@@ -120,15 +117,16 @@ bool ClipboardAsksForMove() {
 }  // namespace
 
 void CopyToClipboard(bool cut) {
-    OpenedClipboard clipboard(g_explorer.mainWindow);
+    OpenedClipboard clipboard(Explorer().mainWindow());
     if (!clipboard.open()) return;
     EmptyClipboard();
-    PutFileList(g_fileList.GetSelectedPaths());
+    PutFileList(Explorer().selection());
     PutDropEffect(cut ? kEffectMove : kEffectCopy);
 }
 
 void PasteFromClipboard() {
-    OpenedClipboard clipboard(g_explorer.mainWindow);
+    ExplorerView& explorer = Explorer();
+    OpenedClipboard clipboard(explorer.mainWindow());
     if (!clipboard.open()) return;
     if (!IsClipboardFormatAvailable(CF_HDROP)) return;
     const auto drop = static_cast<HDROP>(GetClipboardData(CF_HDROP));
@@ -140,10 +138,9 @@ void PasteFromClipboard() {
         if (DroppedFileName(drop, index, &name)) sources.push_back(name);
     }
     const UINT operation = ClipboardAsksForMove() ? FO_MOVE : FO_COPY;
-    SyncCurrentFolder();
-    RunShellFileOperation(operation, sources, g_explorer.currentFolder, FOF_NOCONFIRMMKDIR);
-    g_fileList.FillList(g_explorer.currentFolder);
-    g_fileList.SortByCurrentColumn();
+    explorer.syncCurrentFolder();
+    RunShellFileOperation(operation, sources, explorer.currentFolder(), FOF_NOCONFIRMMKDIR);
+    explorer.refillList();
 }
 
 void CutSelection() { CopyToClipboard(true); }

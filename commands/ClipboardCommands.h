@@ -8,3 +8,8 @@
 void CopyToClipboard(bool cut);
 // Moves or copies the files on the clipboard into the current folder.
 void PasteFromClipboard();
+
+// The context menu's Cut, Copy and Paste.
+void CutSelection();
+void CopySelection();
+void PasteFiles();

@@ -1,16 +1,13 @@
+#include "commands/ContextMenu.h"
+
 #include <windows.h>
-#include <commctrl.h>
 #include <shellapi.h>
 
 #include <cwchar>
 
 #include "engine/Container.h"
-#include "commands/CommandEntryPoints.h"
-#include "commands/Commands.h"
-#include "explorer/ExplorerState.h"
-#include "explorer/FileList.h"
-#include "explorer/MainWindow.h"
-#include "commands/RenameCommand.h"
+#include "commands/CommandTable.h"
+#include "commands/ExplorerView.h"
 #include "platform/win32/Wide.h"
 #include "res/resource.h"
 
@@ -19,7 +16,6 @@ namespace {
 constexpr size_t kItemTextUnits = 280;
 constexpr DWORD kExecutableUnits = 280;
 constexpr int kProgramNameUnits = 300;
-constexpr char16_t kProcessingCommand[] = u"Processing Command";
 // ASSOCF_NOFIXUPS and ASSOCSTR_EXECUTABLE of the shell's association API.
 constexpr DWORD kAssocNoFixups = 0x100;
 constexpr int kAssocExecutable = 2;
@@ -50,12 +46,6 @@ void AddOpenWith(const ContextMenuFacts& facts, std::vector<ContextMenuEntry>* e
 }
 
 // ---------------------------------------------------------- the system --
-
-std::u16string ItemText(HWND list, int index) {
-    wchar_t buffer[kItemTextUnits] = {};
-    ListView_GetItemText(list, index, 0, buffer, static_cast<int>(kItemTextUnits));
-    return reinterpret_cast<const char16_t*>(buffer);
-}
 
 std::u16string ExtensionOf(const std::u16string& name) {
     const size_t dot = name.find_last_of(u'.');
@@ -114,28 +104,26 @@ std::u16string ProgramName(const std::u16string& executable) {
     return name.substr(0, name.size() - extension.size());
 }
 
-void ReadOpenWithFacts(const FileListItem* record, ContextMenuFacts* facts) {
-    const bool isFolder = record ? record->entry.isFolder : false;
-    const std::u16string& source = facts->focusedIsContainer ? g_fileList.focusedText : g_fileList.focusedPath;
-    const std::u16string executable = AssociatedExecutable(ExtensionOf(source));
+// `name` is the container's stored name, or else the file's path: its
+// extension picks the program.
+void ReadOpenWithFacts(const std::u16string& name, bool isFolder, ContextMenuFacts* facts) {
+    const std::u16string executable = AssociatedExecutable(ExtensionOf(name));
     facts->openWith = ChooseOpenWithOffer(executable, isFolder);
     if (facts->openWith == OpenWithOffer::kProgram) facts->programName = ProgramName(executable);
 }
 
-ContextMenuFacts ReadFacts(HWND list, int focused) {
+ContextMenuFacts ReadFacts(const ExplorerView& explorer, int focused) {
     ContextMenuFacts facts;
     facts.hasFocusedItem = focused >= 0;
     facts.clipboardHasFiles = IsClipboardFormatAvailable(CF_HDROP) != FALSE;
-    facts.selectedCount = static_cast<int>(ListView_GetSelectedCount(list));
+    facts.selectedCount = explorer.selectedCount();
     if (!facts.hasFocusedItem) return facts;
-    const FileListItem* record = g_fileList.ItemRecord(focused);
-    g_fileList.focusedText = ItemText(list, focused);
-    g_fileList.focusedPath = record ? record->entry.path : std::u16string();
+    ListEntry entry;
+    const bool hasRecord = explorer.rowEntry(focused, &entry);
     std::u16string storedName;
-    g_fileList.focusedIsContainer = record && ProbeContainer(record->entry.path, &storedName, kItemTextUnits);
-    if (g_fileList.focusedIsContainer) g_fileList.focusedText = storedName;
-    facts.focusedIsContainer = g_fileList.focusedIsContainer;
-    if (facts.selectedCount == 1) ReadOpenWithFacts(record, &facts);
+    facts.focusedIsContainer = hasRecord && ProbeContainer(entry.path, &storedName, kItemTextUnits);
+    if (facts.selectedCount == 1)
+        ReadOpenWithFacts(facts.focusedIsContainer ? storedName : entry.path, hasRecord && entry.isFolder, &facts);
     return facts;
 }
 
@@ -152,45 +140,6 @@ HMENU BuildMenu(const std::vector<ContextMenuEntry>& entries) {
         else AppendMenuW(target, MF_STRING, static_cast<UINT_PTR>(entry.id), platform::W(entry.text));
     }
     return menu;
-}
-
-void RefreshDirectory() {
-    SyncCurrentFolder();
-    g_fileList.RefreshList(true);
-    RunCommand(command::kRefreshFromMenu);
-}
-
-void DecryptToChosenFolder() {
-    if (IsCommandBusy()) return;
-    BusyScope busy(true, kProcessingCommand);
-    SyncCurrentFolder();
-    if (g_fileList.hwnd()) SetFocus(g_fileList.hwnd());
-    DecryptSelectionTo();
-}
-
-void OpenWithChosenProgram() {
-    if (IsCommandBusy()) return;
-    BusyScope busy(true, kProcessingCommand);
-    SyncCurrentFolder();
-    OpenSelectionWith();
-}
-
-void RunChoice(int id) {
-    switch (id) {
-    case IDM_CTX_RENAME: EditFocusedItemLabel(); break;
-    case IDM_CTX_DELETE: RunCommand(command::kDelete); break;
-    case IDM_CTX_RUN:
-    case IDM_CTX_ASSOCIATED: RunCommand(command::kOpen); break;
-    case IDM_CTX_DECRYPT: DecryptSelection(); break;
-    case IDM_CTX_REFRESH: RefreshDirectory(); break;
-    case IDM_CTX_ENCRYPT: RunCommand(command::kEncrypt); break;
-    case IDM_CTX_DECRYPT_TO: DecryptToChosenFolder(); break;
-    case IDM_CTX_OPEN_WITH: OpenWithChosenProgram(); break;
-    case IDM_CTX_CUT: CutSelection(); break;
-    case IDM_CTX_COPY: CopySelection(); break;
-    case IDM_CTX_PASTE: PasteFiles(); break;
-    default: break;
-    }
 }
 
 }  // namespace
@@ -231,14 +180,15 @@ std::vector<ContextMenuEntry> ContextMenuEntries(const ContextMenuFacts& facts) 
 }
 
 void ShowListContextMenu() {
-    HWND list = g_fileList.hwnd();
+    const ExplorerView& explorer = Explorer();
+    HWND list = explorer.listWindow();
     if (!list) return;
-    const int focused = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
+    const int focused = explorer.focusedRow();
     POINT cursor{};
     GetCursorPos(&cursor);
-    HMENU menu = BuildMenu(ContextMenuEntries(ReadFacts(list, focused)));
+    HMENU menu = BuildMenu(ContextMenuEntries(ReadFacts(explorer, focused)));
     const int choice = static_cast<int>(
         TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, cursor.x, cursor.y, 0, list, nullptr));
     DestroyMenu(menu);
-    RunChoice(choice);
+    RunContextChoice(choice);
 }

@@ -8,13 +8,9 @@
 
 #include "engine/Container.h"
 #include "engine/DecryptJob.h"
-#include "commands/CommandEntryPoints.h"
-#include "explorer/ExplorerState.h"
-#include "explorer/FileList.h"
-#include "explorer/MainWindow.h"
+#include "commands/ExplorerView.h"
 #include "dialogs/ConfirmOverwriteDialog.h"
 #include "commands/CopyRoom.h"
-#include "explorer/DirTree.h"
 #include "commands/FolderNames.h"
 #include "rules/TreePaths.h"
 #include "platform/Prompt.h"
@@ -41,7 +37,7 @@ void ReportTooLong(const platform::Path& path) {
 }
 
 void ReportNotEncrypted() {
-    HINSTANCE instance = g_explorer.instance ? g_explorer.instance : GetModuleHandleW(nullptr);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
     wchar_t text[kResourceTextUnits] = {};
     LoadStringW(instance, IDS_NOT_ENCRYPTED, text, kResourceTextUnits);
     platform::ShowMessage(platform::MainWindow(), reinterpret_cast<const char16_t*>(text), u"Vaultkeep Error",
@@ -73,7 +69,7 @@ void DecryptOneInPlace(const platform::Path& container, const std::u16string& st
     if (platform::FileExists(destination)) {
         const std::u16string question = platform::FormatText(
             u"The file %s already exists.   Would you like to overwrite it?", {destination});
-        if (!ConfirmOverwrite(g_explorer.mainWindow, platform::Truncated(question, kOverwriteTextUnits))) return;
+        if (!ConfirmOverwrite(Explorer().mainWindow(), platform::Truncated(question, kOverwriteTextUnits))) return;
     }
     CDecryptJob job;
     job.AddWorkItem(MakeDecryptWorkItem(true, container, destination));
@@ -166,14 +162,12 @@ void DecryptSelection() { DecryptCommand(true); }
 void DecryptSelectionTo() { DecryptCommand(false); }
 
 void DecryptCommand(bool inPlace) {
-    SyncCurrentFolder();
-    const HWND list = g_fileList.hwnd();
-    const bool treeHasFocus = g_dirTree.hwnd() && GetFocus() == g_dirTree.hwnd();
-    if (!list || ListView_GetSelectedCount(list) == 0 || treeHasFocus) {
-        DecryptFolder(g_explorer.currentFolder);
+    Explorer().syncCurrentFolder();
+    if (Explorer().selectedCount() == 0 || Explorer().focusInTree()) {
+        DecryptFolder(Explorer().currentFolder());
         return;
     }
-    const std::vector<std::u16string> paths = g_fileList.GetSelectedPaths();
+    const std::vector<std::u16string> paths = Explorer().selection();
     if (inPlace) {
         DecryptInPlace(paths);
     } else {
@@ -186,7 +180,7 @@ void DecryptFolder(const platform::Path& folderPath) {
     if (!ChooseDestination(platform::FormatText(u"Select the destination folder to decrypt %s", {folderPath}), &chosen))
         return;
     // The same folder named in another letter case is still the current one.
-    if (SameTreePath(chosen, g_explorer.currentFolder)) {
+    if (SameTreePath(chosen, Explorer().currentFolder())) {
         ReportCurrentDirectory();
         return;
     }

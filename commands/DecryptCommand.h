@@ -12,6 +12,9 @@ class CDecryptJob;
 // selected, or with the focus on the folder tree, the current folder is
 // decrypted as a tree instead.
 void DecryptCommand(bool inPlace);
+void DecryptSelection();
+// Decrypts the selection into a folder the user chooses.
+void DecryptSelectionTo();
 // Asks for a destination and decrypts the tree below `folderPath` into it.
 void DecryptFolder(const platform::Path& folderPath);
 // Adds the tree at `path` to the job, each file mirrored under `destRoot` by

@@ -1,19 +1,14 @@
 #include "commands/DeleteCommand.h"
 
 #include <windows.h>
-#include <commctrl.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/Container.h"
 #include "platform/DeleteFileReporting.h"
-#include "commands/CommandEntryPoints.h"
-#include "explorer/ExplorerState.h"
-#include "explorer/FileList.h"
-#include "explorer/MainWindow.h"
+#include "commands/ExplorerView.h"
 #include "rules/DeletePaths.h"
-#include "explorer/DirTree.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
 #include "platform/win32/FindHandle.h"
@@ -62,37 +57,28 @@ void DeleteEntry(const platform::Path& entry, DWORD attributes) {
 
 void DeleteSelectedRows(const std::vector<std::u16string>& paths) {
     if (!Confirmed(SelectionQuestion(paths), kQuestionUnits)) return;
-    HWND tree = g_dirTree.hwnd();
     for (const std::u16string& path : paths) {
         DeleteTree(path);
         // A folder that could not be removed keeps its item: it is still on the drive.
-        if (!tree || Exists(path)) continue;
-        HTREEITEM item = g_dirTree.FindItemByPath(path, g_dirTree.rootItem());
-        if (!item) continue;
-        HTREEITEM parent = TreeView_GetParent(tree, item);
-        TreeView_DeleteItem(tree, item);
-        if (parent) TreeView_SelectItem(tree, parent);
+        if (!Exists(path)) Explorer().forgetFolder(path);
     }
 }
 
 void DeleteCurrentFolder() {
-    HWND tree = g_dirTree.hwnd();
-    HTREEITEM caret = tree ? TreeView_GetSelection(tree) : nullptr;
-    HTREEITEM parent = caret ? TreeView_GetParent(tree, caret) : nullptr;
-    if (g_explorer.currentFolder.size() == 3 || !parent) {
+    ExplorerView& explorer = Explorer();
+    platform::Path folder = explorer.currentFolder();
+    if (folder.size() == 3 || !explorer.selectedFolderHasParent()) {
         platform::ShowMessage(platform::MainWindow(), u"You may not delete the root directory on the drive.",
                               u"Error", platform::kMbOk);
         return;
     }
-    platform::Path folder = g_explorer.currentFolder;
     if (!folder.empty() && folder.back() == u'\\') folder.pop_back();
     const std::u16string question = platform::FormatText(
         u"Are you sure you want to delete the directory '%s' and all of its contents?", {folder});
     if (!Confirmed(question, kFolderQuestionUnits)) return;
     DeleteTree(folder);
     if (Exists(folder)) return;
-    TreeView_SelectItem(tree, parent);
-    TreeView_DeleteItem(tree, caret);
+    explorer.forgetFolder(folder);
 }
 
 }  // namespace
@@ -111,17 +97,16 @@ void DeleteTree(const platform::Path& path) {
     } while (find.Next(&found));
     RemoveDirectoryW(platform::W(path));
     DeleteFileReporting(path);
-    StartMainTimer(kTimerListRefresh, kRefreshAfterDeleteMs);
+    Explorer().refreshSoon(kRefreshAfterDeleteMs);
 }
 
 void DeleteCommand() {
-    SyncCurrentFolder();
-    const std::vector<std::u16string> paths = g_fileList.GetSelectedPaths();
-    const bool treeHasFocus = g_dirTree.hwnd() && GetFocus() == g_dirTree.hwnd();
-    if (!paths.empty() && !treeHasFocus)
+    ExplorerView& explorer = Explorer();
+    explorer.syncCurrentFolder();
+    const std::vector<std::u16string> paths = explorer.selection();
+    if (!paths.empty() && !explorer.focusInTree())
         DeleteSelectedRows(paths);
     else
         DeleteCurrentFolder();
 }
 
-void DeleteSelection() { DeleteCommand(); }

@@ -9,9 +9,7 @@
 #include "platform/DeleteFileReporting.h"
 #include "engine/EncryptJob.h"
 #include "engine/ScrambledName.h"
-#include "explorer/ExplorerState.h"
-#include "explorer/FileList.h"
-#include "explorer/MainWindow.h"
+#include "commands/ExplorerView.h"
 #include "commands/FolderNames.h"
 #include "rules/TreePaths.h"
 #include "platform/Prompt.h"
@@ -137,8 +135,8 @@ void RemoveEncryptedSources(CEncryptJob& job, const std::vector<FileStamp>& befo
 void UpdateListRows(CEncryptJob& job) {
     for (const EncryptWorkItem& item : job.items()) {
         for (const platform::Path* path : {&item.destination, &item.source}) {
-            const int index = g_fileList.FindListItem(*path, true);
-            if (index != -1) g_fileList.SetListItemTexts(*path, nullptr, index, nullptr);
+            const int index = Explorer().findRow(*path);
+            if (index != -1) Explorer().updateRow(*path, index);
         }
     }
 }
@@ -146,8 +144,7 @@ void UpdateListRows(CEncryptJob& job) {
 }  // namespace
 
 void EncryptCommand() {
-    const HWND list = g_fileList.hwnd();
-    if (list && ListView_GetSelectedCount(list) > 0) {
+    if (Explorer().selectedCount() > 0) {
         EncryptSelection();
     } else {
         ImportFiles();
@@ -155,9 +152,8 @@ void EncryptCommand() {
 }
 
 void EncryptSelection() {
-    const HWND list = g_fileList.hwnd();
-    if (!list || ListView_GetSelectedCount(list) == 0) return;
-    const std::vector<std::u16string> paths = g_fileList.GetSelectedPaths();
+    if (Explorer().selectedCount() == 0) return;
+    const std::vector<std::u16string> paths = Explorer().selection();
 
     CEncryptJob job;
     BusyScope busy(true, u"Scanning for files");
@@ -165,7 +161,7 @@ void EncryptSelection() {
     for (const std::u16string& path : paths) {
         const platform::Path full = platform::FullPath(path);
         {
-            BusyScope entry(true, platform::Truncated(g_explorer.currentFolder + LastComponent(full), kPathUnits));
+            BusyScope entry(true, platform::Truncated(Explorer().currentFolder() + LastComponent(full), kPathUnits));
             PumpMessages();
             AddToEncryptList(full, job);
         }
@@ -174,7 +170,7 @@ void EncryptSelection() {
 
     std::vector<FileStamp> before;
     for (const EncryptWorkItem& item : job.items()) before.push_back(StampOf(item.destination));
-    if (g_explorer.mainWindow) EnableWindow(g_explorer.mainWindow, TRUE);
+    if (HWND main = Explorer().mainWindow()) EnableWindow(main, TRUE);
     job.Run();
 
     g_config.Load();
@@ -206,7 +202,7 @@ void ImportFiles() {
     CEncryptJob job;
     for (const std::u16string& source : chosen) {
         const std::u16string name = LastComponent(source);
-        const platform::Path destination = g_explorer.currentFolder + name;
+        const platform::Path destination = Explorer().currentFolder() + name;
         if (!Fits(source) || !Fits(destination)) {
             ReportTooLong(name);
             continue;

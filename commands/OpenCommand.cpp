@@ -1,3 +1,5 @@
+#include "commands/OpenCommand.h"
+
 #include <memory>
 
 #include "engine/Container.h"
@@ -5,9 +7,7 @@
 #include "commands/OpenWatchers.h"
 #include "win/ShellLaunch.h"
 #include "commands/TempCopies.h"
-#include "commands/CommandEntryPoints.h"
-#include "explorer/FileList.h"
-#include "explorer/DirTree.h"
+#include "commands/ExplorerView.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
@@ -78,7 +78,7 @@ bool IsFolder(const platform::Path& path) {
 }  // namespace
 
 void OpenSelection() {
-    const std::vector<std::u16string> paths = g_fileList.GetSelectedPaths();
+    const std::vector<std::u16string> paths = Explorer().selection();
     if (paths.empty()) {
         platform::ShowMessage(platform::MainWindow(),
                               u"You must select a file in the right window in order to run or open it.",
@@ -87,7 +87,7 @@ void OpenSelection() {
     }
     for (const platform::Path& path : paths) {
         if (IsFolder(path)) {
-            g_dirTree.FindItemByPath(path, g_dirTree.rootItem());
+            Explorer().showFolder(path);
             return;
         }
         std::u16string storedName;
@@ -97,7 +97,7 @@ void OpenSelection() {
 }
 
 void OpenSelectionWith() {
-    const std::vector<std::u16string> paths = g_fileList.GetSelectedPaths();
+    const std::vector<std::u16string> paths = Explorer().selection();
     if (paths.size() != 1) return;
     const platform::Path& path = paths.front();
     std::u16string storedName;

@@ -7,8 +7,7 @@
 #include "engine/FileChecksum.h"
 #include "win/ShellLaunch.h"
 #include "win/Win32Handles.h"
-#include "explorer/MainWindow.h"
-#include "explorer/DirTree.h"
+#include "commands/ExplorerView.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
 
@@ -40,7 +39,7 @@ void FinishWatch(const TempCopy& copy, uint32_t before) {
             ReportCopyKept(copy);
             return;
         }
-        g_dirTree.StartMainTimer(kTimerListRefresh, kRefreshAfterEncryptBackMs);
+        Explorer().refreshSoon(kRefreshAfterEncryptBackMs);
     }
     RemoveTempCopy(copy);
 }
@@ -49,7 +48,7 @@ void FinishWatch(const TempCopy& copy, uint32_t before) {
 // application is started in.
 platform::Path PrepareWatcherThread(const TempCopy& copy) {
     // The tree belongs to the UI thread: the current folder is taken there.
-    g_dirTree.RunOnUiThread([] { SyncCurrentFolder(); });
+    Explorer().runOnUiThread([] { Explorer().syncCurrentFolder(); });
     // The copy's own folder, not the program's (the drive's root): an
     // application still open after the program has ended would otherwise
     // keep the drive from being ejected.

@@ -1,15 +1,12 @@
 #include "commands/RenameCommand.h"
 
+#include <windows.h>
 #include <shellapi.h>
 
 #include "engine/Container.h"
 #include "engine/ScrambledName.h"
-#include "commands/CommandEntryPoints.h"
-#include "explorer/ExplorerState.h"
-#include "explorer/FileList.h"
-#include "explorer/MainWindow.h"
+#include "commands/ExplorerView.h"
 #include "rules/RenameRules.h"
-#include "explorer/DirTree.h"
 #include "rules/TreePaths.h"
 #include "platform/Prompt.h"
 #include "platform/win32/Wide.h"
@@ -20,6 +17,7 @@ namespace {
 constexpr size_t kStoredNameUnits = 260;
 constexpr int kRenameWaitRounds = 1000;
 constexpr DWORD kRenameWaitMs = 100;
+constexpr unsigned kListRefreshDelayMs = 200;
 
 bool Exists(const platform::Path& path) { return GetFileAttributesW(platform::W(path)) != INVALID_FILE_ATTRIBUTES; }
 
@@ -55,7 +53,8 @@ private:
 
 // The header's stored name becomes `newName`, and the disk name follows it.
 void RenameContainer(const ListEntry& entry, const std::u16string& newName, const platform::Path& newPath) {
-    const int index = g_fileList.FindListItem(entry.path, true);
+    ExplorerView& explorer = Explorer();
+    const int index = explorer.findRow(entry.path);
     std::u16string oldName;
     platform::Path diskPath = newPath;
     bool scrambled = false;
@@ -79,7 +78,7 @@ void RenameContainer(const ListEntry& entry, const std::u16string& newName, cons
     }
     if (conflict) Refuse(kScrambledConflictText, kScrambledConflictCaption);
     if (!rewritten) return;
-    g_fileList.SetListItemTexts(entry.path, nullptr, index, nullptr);
+    explorer.updateRow(entry.path, index);
     if (!Move(entry.path, diskPath)) {
         // A header naming a file the disk name no longer matches would find
         // no container under its scrambled name: the old name goes back.
@@ -87,11 +86,11 @@ void RenameContainer(const ListEntry& entry, const std::u16string& newName, cons
             NormalAttributes unlocked(entry.path);
             RewriteStoredName(entry.path, oldName);
         }
-        g_fileList.SetListItemTexts(entry.path, nullptr, index, nullptr);
+        explorer.updateRow(entry.path, index);
         return;
     }
-    if (FileListItem* record = g_fileList.ItemRecord(index)) record->entry.path = diskPath;
-    if (scrambled) StartMainTimer(kTimerListRefresh, kListRefreshDelayMs);
+    explorer.setRowPath(index, diskPath);
+    if (scrambled) explorer.refreshSoon(kListRefreshDelayMs);
 }
 
 // The shell's file operations take lists ended by two zero units.
@@ -100,32 +99,20 @@ std::u16string ShellList(const platform::Path& path) { return path + std::u16str
 }  // namespace
 
 void RenameFocused() {
-    HWND list = g_fileList.hwnd();
-    const int selected = list ? ListView_GetNextItem(list, -1, LVNI_SELECTED) : -1;
-    if (selected >= 0) {
-        ListView_EditLabel(list, selected);
-        return;
-    }
-    HWND tree = g_dirTree.hwnd();
-    HTREEITEM folder = tree ? TreeView_GetSelection(tree) : nullptr;
-    if (folder) TreeView_EditLabel(tree, folder);
+    if (!Explorer().editSelectedRowLabel()) Explorer().editTreeFolderLabel();
 }
 
-void EditFocusedItemLabel() {
-    HWND list = g_fileList.hwnd();
-    const int focused = list ? ListView_GetNextItem(list, -1, LVNI_FOCUSED) : -1;
-    if (focused >= 0) ListView_EditLabel(list, focused);
-}
+void EditFocusedItemLabel() { Explorer().editFocusedRowLabel(); }
 
 void RenameListEntry(int index, const std::u16string& newName) {
     BusyScope busy(true, u"Processing rename request");
-    const FileListItem* record = g_fileList.ItemRecord(index);
-    if (!record) return;
-    const ListEntry entry = record->entry;
-    SyncCurrentFolder();
+    ExplorerView& explorer = Explorer();
+    ListEntry entry;
+    if (!explorer.rowEntry(index, &entry)) return;
+    explorer.syncCurrentFolder();
     platform::Path newPath;
     platform::Path oldPath;
-    const std::u16string refusal = ListRenameRefusal(g_explorer.currentFolder, entry.path, newName, &newPath, &oldPath);
+    const std::u16string refusal = ListRenameRefusal(explorer.currentFolder(), entry.path, newName, &newPath, &oldPath);
     if (!refusal.empty()) {
         Refuse(refusal);
         return;
@@ -149,12 +136,9 @@ void RenameListEntry(int index, const std::u16string& newName) {
     }
 }
 
-void RenameTreeFolder(HTREEITEM item, const wchar_t* newText) {
-    if (!newText || !*newText) return;
+void RenameTreeFolder(const platform::Path& storedPath, const wchar_t* newText) {
+    if (!newText || !*newText || storedPath.empty()) return;
     const std::u16string newName = reinterpret_cast<const char16_t*>(newText);
-    HWND tree = g_dirTree.hwnd();
-    if (!tree || !item) return;
-    const platform::Path storedPath = g_dirTree.ItemPath(item);
     platform::Path newPath;
     const std::u16string refusal = TreeRenameRefusal(storedPath, newName, &newPath);
     if (!refusal.empty()) {
@@ -168,7 +152,7 @@ void RenameTreeFolder(HTREEITEM item, const wchar_t* newText) {
     const std::u16string from = ShellList(storedPath);
     const std::u16string to = ShellList(newPath);
     SHFILEOPSTRUCTW operation{};
-    operation.hwnd = g_explorer.mainWindow;
+    operation.hwnd = Explorer().mainWindow();
     operation.wFunc = FO_RENAME;
     operation.pFrom = platform::W(from);
     operation.pTo = platform::W(to);
@@ -177,11 +161,11 @@ void RenameTreeFolder(HTREEITEM item, const wchar_t* newText) {
     if (SHFileOperationW(&operation) != 0 || operation.fAnyOperationsAborted) return;
     for (int round = 0; round < kRenameWaitRounds && !Exists(newPath); ++round) Sleep(kRenameWaitMs);
     platform::Path folder;
-    if (Exists(newPath) && CurrentFolderFor(newPath, &folder)) g_explorer.currentFolder = folder;
+    if (Exists(newPath) && CurrentFolderFor(newPath, &folder)) Explorer().setCurrentFolder(folder);
 }
 
 void CreateNewFolder() {
-    const platform::Path& folder = g_explorer.currentFolder;
+    const platform::Path folder = Explorer().currentFolder();
     for (int n = 0; n < kNewFolderAttempts; ++n) {
         const std::u16string name = NewFolderName(n);
         if (!NewFolderFits(folder, name)) {

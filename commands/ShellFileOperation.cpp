@@ -2,9 +2,19 @@
 
 #include <utility>
 
-#include "explorer/ExplorerState.h"
-#include "explorer/FileList.h"
+#include "commands/ExplorerView.h"
 #include "platform/win32/Wide.h"
+
+std::u16string ShellPathList(const std::vector<std::u16string>& paths) {
+    std::u16string list;
+    for (const std::u16string& path : paths) {
+        list += path;
+        list += u'\0';
+    }
+    list += u'\0';
+    list += u'\0';
+    return list;
+}
 
 bool RunShellFileOperation(UINT operation, const std::vector<std::u16string>& sources,
                            const std::u16string& destination, FILEOP_FLAGS flags) {
@@ -15,7 +25,7 @@ bool RunShellFileOperation(UINT operation, const std::vector<std::u16string>& so
     std::u16string to = destination;
     to += u'\0';
     SHFILEOPSTRUCTW operationInfo{};
-    operationInfo.hwnd = g_explorer.mainWindow;
+    operationInfo.hwnd = Explorer().mainWindow();
     operationInfo.wFunc = operation;
     operationInfo.pFrom = platform::W(from);
     operationInfo.pTo = platform::W(to);

@@ -14,6 +14,9 @@
 bool RunShellFileOperation(UINT operation, const std::vector<std::u16string>& sources,
                            const std::u16string& destination, FILEOP_FLAGS flags);
 
+// Full paths each followed by a zero unit, then two more: the shell's file-list form.
+std::u16string ShellPathList(const std::vector<std::u16string>& paths);
+
 // The name at `index` of a shell file list. False for a name longer than 279
 // units: cut short it would name another file.
 bool DroppedFileName(HDROP drop, UINT index, std::u16string* name);

@@ -6,9 +6,7 @@
 #include <cwchar>
 
 #include "explorer/ExplorerState.h"
-#include "explorer/FileListDrag.h"
 #include "rules/ListTexts.h"
-#include "commands/RenameCommand.h"
 #include "rules/TreePaths.h"
 #include "platform/win32/FindHandle.h"
 #include "platform/win32/Wide.h"
@@ -140,7 +138,7 @@ LRESULT CDirTree::HandleTreeMessage(HWND window, UINT message, WPARAM wParam, LP
     }
     case WM_DROPFILES: {
         const auto drop = reinterpret_cast<HDROP>(wParam);
-        DropShellFiles(window, drop);
+        if (events_) events_->filesDropped(window, drop);
         DragFinish(drop);
         return 0;
     }
@@ -549,12 +547,12 @@ LRESULT CDirTree::OnNotify(NMHDR* header) {
         return reinterpret_cast<const NMTVDISPINFOW*>(header)->item.hItem == root_;
     case TVN_ENDLABELEDITW: {
         const TVITEMW& edited = reinterpret_cast<const NMTVDISPINFOW*>(header)->item;
-        RenameTreeFolder(edited.hItem, edited.pszText);
+        if (events_) events_->treeFolderRenamed(ItemPath(edited.hItem), edited.pszText);
         // The label follows the folder on disk once the watcher reports the rename.
         return FALSE;
     }
     case TVN_BEGINDRAGW:
-        StartTreeDrag(reinterpret_cast<const NMTREEVIEWW*>(header));
+        if (events_) events_->treeDragStarted(reinterpret_cast<const NMTREEVIEWW*>(header));
         break;
     default:
         break;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "explorer/MainTimers.h"
+#include "explorer/PaneEvents.h"
 #include "platform/FileSystem.h"
 
 constexpr int kTreeViewId = 93;
@@ -115,6 +116,8 @@ public:
     void OnTreeSelChanged(const NMTREEVIEWW* notification);
     // The main window passes the tree's notifications here.
     LRESULT OnNotify(NMHDR* header);
+    // Where drags, dropped files and label edits go; nowhere until the owner is set.
+    void SetEvents(PaneEvents* events) { events_ = events; }
 
     // Dragging over the tree (drag and drop of the explorer window).
     bool HoverDropTarget();
@@ -167,6 +170,7 @@ private:
     void RepaintIfOnScreen(HTREEITEM item) const;
 
     HWND hwnd_ = nullptr;
+    PaneEvents* events_ = nullptr;
     RECT treeRect_{};
     HTREEITEM root_ = nullptr;
     HTREEITEM hover_ = nullptr;

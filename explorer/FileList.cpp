@@ -4,8 +4,6 @@
 
 #include <shellapi.h>
 
-#include "commands/Commands.h"
-#include "explorer/FileListDrag.h"
 #include "explorer/FileListIcons.h"
 #include "platform/win32/Wide.h"
 #include "res/resource.h"
@@ -45,17 +43,6 @@ int AppendResourceIcon(HIMAGELIST images, WORD id) {
 }
 
 }  // namespace
-
-std::u16string ShellPathList(const std::vector<std::u16string>& paths) {
-    std::u16string list;
-    for (const std::u16string& path : paths) {
-        list += path;
-        list += u'\0';
-    }
-    list += u'\0';
-    list += u'\0';
-    return list;
-}
 
 bool CFileList::Create(HWND parent) {
     if (window_) return false;
@@ -135,11 +122,11 @@ LRESULT CFileList::OnListMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         SetFocus(window);
         break;
     case WM_LBUTTONUP:
-        if (dragging) EndListDrag();
+        if (dragging && events_) events_->listDragReleased();
         break;
     case WM_DROPFILES: {
         const auto drop = reinterpret_cast<HDROP>(wParam);
-        DropShellFiles(window, drop);
+        if (events_) events_->filesDropped(window, drop);
         DragFinish(drop);
         return 0;
     }
@@ -182,7 +169,7 @@ LRESULT CFileList::OnNotify(NMHDR* header) {
         runCommand_(command::kOpen);
         break;
     case LVN_BEGINDRAG:
-        StartListDrag(reinterpret_cast<const NMLISTVIEW*>(header));
+        if (events_) events_->listDragStarted(reinterpret_cast<const NMLISTVIEW*>(header));
         break;
     default:
         break;

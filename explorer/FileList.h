@@ -14,7 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "commands/Commands.h"
+#include "commands/CommandTable.h"
+#include "explorer/PaneEvents.h"
 #include "rules/ListSort.h"
 #include "rules/ListTexts.h"
 
@@ -38,9 +39,6 @@ struct EntryData {
 };
 EntryData EntryDataOf(const WIN32_FIND_DATAW& found);
 bool ReadEntryData(const platform::Path& path, EntryData* data);
-
-// Full paths each followed by a zero unit, then two more: the shell's file-list form.
-std::u16string ShellPathList(const std::vector<std::u16string>& paths);
 
 // Owns an image list the list view only borrows.
 class OwnedImageList {
@@ -97,6 +95,8 @@ public:
     // go; the explorer's dispatcher unless a test listens instead.
     using CommandHandler = void (*)(int code);
     void SetCommandHandler(CommandHandler handler) { runCommand_ = handler; }
+    // Where drags and dropped files go; nowhere until the owner is set.
+    void SetEvents(PaneEvents* events) { events_ = events; }
     // Notifications of the list, forwarded by the main window. Every one
     // must arrive here, item deletions included: they release the records.
     LRESULT OnNotify(NMHDR* header);
@@ -112,10 +112,6 @@ public:
     int32_t hitItem = -1;
     int32_t dropItem = -1;
     bool dragging = false;
-    // The item the context menu was opened on.
-    std::u16string focusedText;
-    bool focusedIsContainer = false;
-    std::u16string focusedPath;
     int32_t programIcon = -1;
     int32_t plainFileIcon = -1;
 
@@ -145,6 +141,7 @@ private:
     HWND window_ = nullptr;
     WNDPROC previousProc_ = nullptr;
     CommandHandler runCommand_ = &RunCommand;
+    PaneEvents* events_ = nullptr;
     ListSortState sort_;
     OwnedImageList ownSmallImages_;
     OwnedImageList normalImages_;

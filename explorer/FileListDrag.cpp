@@ -6,8 +6,7 @@
 #include "explorer/ExplorerState.h"
 #include "explorer/FileList.h"
 #include "explorer/MainWindow.h"
-#include "commands/ShellFileOperation.h"
-#include "commands/CopyRoom.h"
+#include "commands/DragDropCommand.h"
 #include "explorer/DirTree.h"
 #include "rules/TreePaths.h"
 
@@ -201,11 +200,9 @@ void DropDraggedItems(POINT screenPoint) {
     // Cleared before the shell's modal dialogs run: a release arriving
     // meanwhile must not start a second move.
     g_dirTree.ClearDragging();
-    // No question of our own: a move inside the drive is undone by dragging
-    // back, and the shell already asks before it replaces anything.
     const std::vector<std::u16string> sources =
         treeDrag ? std::vector<std::u16string>{g_explorer.dragSourceFolder} : g_fileList.GetSelectedPaths();
-    RunShellFileOperation(FO_MOVE, sources, target, 0);
+    MoveDraggedItems(sources, target);
 }
 
 bool DragMouseMove(WPARAM keys, POINT screenPoint) {
@@ -259,13 +256,5 @@ void DropShellFiles(HWND window, HDROP drop) {
         target = folder ? folder->entry.path : g_explorer.currentFolder;
     }
     if (target.empty()) return;
-    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT index = 0; index < count; ++index) {
-        std::u16string source;
-        if (!DroppedFileName(drop, index, &source)) continue;
-        if (!HasRoomToCopy(source, target)) continue;
-        platform::Path destination;
-        if (!JoinTreePath(target, LastComponent(source), kDragPathUnits, &destination)) continue;
-        RunShellFileOperation(FO_COPY, {source}, destination, 0);
-    }
+    CopyDroppedFiles(drop, target);
 }

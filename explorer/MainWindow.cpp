@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "commands/Commands.h"
+#include "commands/CommandTable.h"
 #include "explorer/ExplorerState.h"
 #include "explorer/FileList.h"
 #include "win/MessagePump.h"
@@ -169,7 +169,7 @@ void BeginBusy(bool disableMain, SavedStatus* saved, const std::u16string& text)
     saved->text = StatusText();
     SetStatusText(text);
     if (saved->disabledMain) EnableWindow(main, FALSE);
-    PumpMessages();
+    PumpMainWindowMessages();
 }
 
 void EndBusy(const SavedStatus& saved) {
@@ -178,7 +178,7 @@ void EndBusy(const SavedStatus& saved) {
     g_explorer.commandBusy = saved.wasBusy;
     SetStatusText(saved.text);
     if (saved.text.compare(0, kReadyPrefixUnits, u"Ready") == 0) ShowFreeSpace();
-    PumpMessages();
+    PumpMainWindowMessages();
 }
 
 void ShowFreeSpace() {
@@ -196,7 +196,7 @@ void SyncCurrentFolder() {
     g_explorer.currentFolder = folder;
 }
 
-void PumpMessages() { PumpWaitingMessages(s_accelerators); }
+void PumpMainWindowMessages() { PumpWaitingMessages(s_accelerators); }
 
 void StartMainTimer(UINT_PTR id, UINT milliseconds) {
     if (g_explorer.mainWindow) SetTimer(g_explorer.mainWindow, id, milliseconds, nullptr);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "commands/ExplorerView.h"
 #include "explorer/MainTimers.h"
 
 
@@ -34,15 +35,6 @@ std::u16string MainWindowTitle(char16_t driveLetter);
 // "Ready.   Free Space: <KB> KB (<MB> MB) in <folder>", cut to 99 units.
 std::u16string FreeSpaceText(uint64_t availableBytes, const std::u16string& folder);
 
-// What a busy state replaced, so that its end can put it back.
-struct SavedStatus {
-    std::u16string text;
-    // This busy state disabled the main window (it was enabled before).
-    bool disabledMain = false;
-    // An outer busy state was already open.
-    bool wasBusy = false;
-};
-
 // Registers the class named by string 109, with menu 109 and the window
 // procedure of MainWindowProc.cpp.
 bool RegisterMainClass(HINSTANCE instance);
@@ -60,18 +52,6 @@ void LayOutMainWindow();
 void BeginBusy(bool disableMain, SavedStatus* saved, const std::u16string& text);
 void EndBusy(const SavedStatus& saved);
 
-// One busy state for the lifetime of the object.
-class BusyScope {
-public:
-    BusyScope(bool disableMain, const std::u16string& text) { BeginBusy(disableMain, &saved_, text); }
-    ~BusyScope() { EndBusy(saved_); }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    SavedStatus saved_;
-};
-
 void SetStatusText(const std::u16string& text);
 std::u16string StatusText();
 // Leaves the status bar alone when the free space cannot be read.
@@ -81,7 +61,7 @@ void ShowFreeSpace();
 void SyncCurrentFolder();
 // Handles the messages waiting for this thread, accelerators included. A
 // quit request stays in the queue for the outer message loop.
-void PumpMessages();
+void PumpMainWindowMessages();
 
 // (Re)starts one of the main window's timers.
 void StartMainTimer(UINT_PTR id, UINT milliseconds);

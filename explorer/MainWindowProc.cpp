@@ -3,12 +3,13 @@
 #include <windowsx.h>
 
 #include "engine/EncryptJob.h"
-#include "commands/Commands.h"
+#include "commands/CommandTable.h"
+#include "commands/ContextMenu.h"
+#include "commands/RenameCommand.h"
 #include "explorer/ExplorerState.h"
 #include "explorer/FileList.h"
 #include "explorer/FileListDrag.h"
 #include "explorer/MainWindow.h"
-#include "commands/RenameCommand.h"
 #include "explorer/DirTree.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
@@ -177,7 +178,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         RunCommand(command::kDelete);
         return 0;
     case WM_COMMAND:
-        if (!DispatchMenuCommand(window, LOWORD(wParam))) break;
+        if (!RunMenuCommand(window, LOWORD(wParam))) break;
         return 0;
     case WM_TIMER:
         return OnTimer(window, wParam);

@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include "commands/CommandTable.h"
 #include "explorer/ExplorerState.h"
 #include "win/WindowClass.h"
 #include "res/resource.h"
@@ -20,16 +21,6 @@ constexpr int kButtonFirstX = 5;
 constexpr int kButtonStep = 65;
 // Inset of the hot outline from the button's top and bottom edges.
 constexpr int kOutlineInset = 2;
-
-struct ButtonSpec {
-    int bitmapId;
-    int command;
-};
-
-constexpr ButtonSpec kButtons[kToolbarButtonCount] = {
-    {IDB_TB_CREATE, 2},  {IDB_TB_ENCRYPT, 0}, {IDB_TB_DECRYPT, 1},  {IDB_TB_DECRYPT_TO, 8},
-    {IDB_TB_OPEN, 3},    {IDB_TB_DELETE, 5},  {IDB_TB_REFRESH, 6},
-};
 
 // The state the toolbar procedure works on.
 ToolbarState* s_toolbar = nullptr;
@@ -209,16 +200,19 @@ HWND CreateToolbar(ToolbarState& state, HWND parent) {
     const HINSTANCE instance = ResourceInstance();
     state.background.reset(LoadToolbarBitmap(instance, IDB_TB_BACKGROUND, kBackgroundWidth, kToolbarHeight));
     state.endImage.reset(LoadToolbarBitmap(instance, IDB_TB_END, kEndImageWidth, kToolbarHeight));
-    for (int i = 0; i < kToolbarButtonCount; ++i) {
+    int i = 0;
+    for (const CommandRecord& record : CommandTable()) {
+        if (!record.toolbarBitmap || i == kToolbarButtonCount) continue;
         ToolbarButton& button = state.buttons[i];
         button.x = kButtonFirstX + kButtonStep * i;
         button.y = 0;
         button.width = kButtonWidth;
         button.height = kToolbarHeight;
-        button.command = kButtons[i].command;
+        button.command = record.code;
         button.pressed = false;
         button.hot = false;
-        button.bitmap.reset(LoadToolbarBitmap(instance, kButtons[i].bitmapId, 0, 0));
+        button.bitmap.reset(LoadToolbarBitmap(instance, record.toolbarBitmap, 0, 0));
+        ++i;
     }
     s_toolbar = &state;
     if (!RegisterToolbarClass(instance)) return nullptr;

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "commands/CommandEntryPoints.h"
+#include "commands/ClipboardCommands.h"
 #include "tests/win32/ExplorerWindowFixture.h"
 
 namespace {

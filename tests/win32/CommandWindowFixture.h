@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/Commands.h"
+#include "commands/CommandTable.h"
 #include "explorer/ExplorerState.h"
 #include "explorer/FileList.h"
 #include "explorer/MainWindow.h"

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 
-#include "commands/CommandEntryPoints.h"
 #include "commands/CopyRoom.h"
 #include "commands/DecryptCommand.h"
 #include "explorer/ScanThreads.h"

@@ -12,6 +12,7 @@
 
 #include "explorer/ExplorerState.h"
 #include "explorer/FileList.h"
+#include "explorer/MainExplorerView.h"
 #include "explorer/MainWindow.h"
 #include "explorer/DirTree.h"
 #include "platform/Text.h"
@@ -36,6 +37,7 @@ inline HWND SharedMainWindow() {
         const platform::Path& root = Drive().path();
         SetCurrentDirectoryW(platform::W(root));
         g_dirTree.SetRootPath(root.substr(0, root.size() - 1));
+        ConnectExplorer();
         RegisterMainClass(Instance());
         CreateMainWindow(Instance(), SW_SHOW);
         SetForegroundWindow(g_explorer.mainWindow);

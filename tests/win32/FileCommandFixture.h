@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "commands/Commands.h"
+#include "commands/CommandTable.h"
 #include "explorer/ExplorerState.h"
 #include "explorer/FileList.h"
+#include "explorer/MainExplorerView.h"
 #include "explorer/MainWindow.h"
 #include "explorer/DirTree.h"
 #include "platform/Text.h"
@@ -41,6 +42,7 @@ inline HWND Host() {
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES};
         InitCommonControlsEx(&controls);
         HWND window = MakeHostWindow(L"FileCommandTestHost", &HostProc, L"Commands", 10, 10, 900, 500);
+        ConnectExplorer();
         g_explorer.instance = GetModuleHandleW(nullptr);
         g_explorer.mainWindow = window;
         g_explorer.statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, L"Ready.", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,

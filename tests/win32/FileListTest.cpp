@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/ShellFileOperation.h"
 #include "explorer/ExplorerState.h"
 #include "explorer/FileList.h"
 #include "platform/Text.h"

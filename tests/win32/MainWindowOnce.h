@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "explorer/ExplorerState.h"
+#include "explorer/MainExplorerView.h"
 #include "explorer/MainWindow.h"
 #include "explorer/DirTree.h"
 #include "platform/win32/Wide.h"
@@ -17,6 +18,7 @@ inline HWND MainWindowOnce(const TempDir& start) {
         SetCurrentDirectoryW(platform::W(start.path()));
         g_dirTree.SetRootPath(start.path().substr(0, start.path().size() - 1));
         HINSTANCE instance = GetModuleHandleW(nullptr);
+        ConnectExplorer();
         RegisterMainClass(instance);
         CreateMainWindow(instance, SW_SHOW);
         PumpPending();

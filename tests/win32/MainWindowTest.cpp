@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "commands/Commands.h"
+#include "commands/CommandTable.h"
+#include "commands/ContextMenu.h"
+#include "commands/ExplorerView.h"
 #include "explorer/ExplorerState.h"
 #include "explorer/FileList.h"
+#include "explorer/MainExplorerView.h"
 #include "explorer/MainWindow.h"
 #include "explorer/DirTree.h"
 #include "platform/Clock.h"
@@ -235,6 +239,7 @@ HWND SharedMainWindow() {
         SetCurrentDirectoryW(platform::W(drive.path()));
         // The tree shows the test's folder rather than the whole drive.
         g_dirTree.SetRootPath(drive.path().substr(0, drive.path().size() - 1));
+        ConnectExplorer();
         RegisterMainClass(Instance());
         CreateMainWindow(Instance(), SW_SHOW);
         PumpPending();
@@ -567,6 +572,187 @@ TEST_F(MainWindowTest, ExitEndsTheMessageLoop) {
     EXPECT_EQ(message.wParam, 0u);
     EXPECT_FALSE(IsWindow(window));
     // The shared window lives on.
+    EXPECT_TRUE(IsWindow(window_));
+}
+
+// ------------------------------------------------------- the command table --
+
+std::vector<int> MenuIds(HMENU menu) {
+    std::vector<int> ids;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        if (HMENU submenu = GetSubMenu(menu, i)) {
+            const std::vector<int> inner = MenuIds(submenu);
+            ids.insert(ids.end(), inner.begin(), inner.end());
+        } else if (const UINT id = GetMenuItemID(menu, i); id != 0 && id != static_cast<UINT>(-1)) {
+            ids.push_back(static_cast<int>(id));
+        }
+    }
+    return ids;
+}
+
+// A menu item, accelerator or context choice without a record does nothing
+// at all when chosen; two records sharing one would leave the second unreachable.
+TEST(CommandTable, EveryMenuItemAcceleratorAndContextChoiceReachesExactlyOneRecord) {
+    for (const CommandRecord& record : CommandTable()) {
+        if (record.code != command::kNoCode) EXPECT_EQ(CommandForCode(record.code), &record) << record.code;
+        if (record.menuId) EXPECT_EQ(CommandForMenu(record.menuId), &record) << record.menuId;
+        for (int id : record.contextIds)
+            if (id) EXPECT_EQ(CommandForContextChoice(id), &record) << id;
+        EXPECT_NE(record.handler, nullptr);
+    }
+
+    HMENU menu = LoadMenuW(Instance(), MAKEINTRESOURCEW(IDR_MAINMENU));
+    ASSERT_NE(menu, nullptr);
+    const std::vector<int> menuIds = MenuIds(menu);
+    DestroyMenu(menu);
+    EXPECT_EQ(menuIds.size(), 12u);
+    for (int id : menuIds) EXPECT_NE(CommandForMenu(id), nullptr) << "menu item " << id;
+
+    HACCEL table = LoadAcceleratorsW(Instance(), MAKEINTRESOURCEW(IDR_ACCELERATORS));
+    ASSERT_NE(table, nullptr);
+    ACCEL keys[16] = {};
+    const int count = CopyAcceleratorTableW(table, keys, 16);
+    ASSERT_GT(count, 0);
+    for (int i = 0; i < count; ++i) EXPECT_NE(CommandForMenu(keys[i].cmd), nullptr) << "accelerator " << keys[i].cmd;
+
+    for (bool focused : {false, true})
+        for (bool clipboard : {false, true})
+            for (bool container : {false, true})
+                for (OpenWithOffer offer : {OpenWithOffer::kNothing, OpenWithOffer::kChooseProgram, OpenWithOffer::kProgram})
+                    for (const ContextMenuEntry& entry : ContextMenuEntries(Facts(focused, clipboard, container, 1, offer)))
+                        if (entry.id) EXPECT_NE(CommandForContextChoice(entry.id), nullptr) << "context choice " << entry.id;
+}
+
+// Stands in for the explorer and writes down what a command asks of it.
+class RecordingExplorer : public ExplorerView {
+public:
+    RecordingExplorer(HWND main, platform::Path folder) : main_(main), folder_(std::move(folder)) {}
+
+    // Only an owner for windows: asking for it changes nothing.
+    HWND mainWindow() const override { return main_; }
+    HWND listWindow() const override { return Note("listWindow", HWND{}); }
+    platform::Path currentFolder() const override { return Note("currentFolder", folder_); }
+    void setCurrentFolder(const platform::Path&) override { Note("setCurrentFolder"); }
+    void syncCurrentFolder() override { Note("syncCurrentFolder"); }
+    std::vector<std::u16string> selection() const override { return Note("selection", std::vector<std::u16string>{}); }
+    int selectedCount() const override { return Note("selectedCount", 0); }
+    int focusedRow() const override { return Note("focusedRow", -1); }
+    bool rowEntry(int, ListEntry*) const override { return Note("rowEntry", false); }
+    int findRow(const platform::Path&) const override { return Note("findRow", -1); }
+    void updateRow(const platform::Path&, int) override { Note("updateRow"); }
+    void setRowPath(int, const platform::Path&) override { Note("setRowPath"); }
+    void selectAll() override { Note("selectAll"); }
+    bool focusInTree() const override { return Note("focusInTree", false); }
+    void focusList() override { Note("focusList"); }
+    void focusTree() override { Note("focusTree"); }
+    void refreshSoon(unsigned ms) override { Note("refreshSoon " + std::to_string(ms)); }
+    void refreshList(bool) override { Note("refreshList"); }
+    void refillList() override { Note("refillList"); }
+    void redrawTree() override { Note("redrawTree"); }
+    bool editSelectedRowLabel() override { return Note("editSelectedRowLabel", false); }
+    void editFocusedRowLabel() override { Note("editFocusedRowLabel"); }
+    void editTreeFolderLabel() override { Note("editTreeFolderLabel"); }
+    void showFolder(const platform::Path&) override { Note("showFolder"); }
+    void forgetFolder(const platform::Path&) override { Note("forgetFolder"); }
+    bool selectedFolderHasParent() const override { return Note("selectedFolderHasParent", false); }
+    bool busy() const override { return Note("busy", busy_); }
+    void beginBusy(bool, SavedStatus* saved, const std::u16string& text) override {
+        Note("beginBusy " + Printable(text));
+        saved->wasBusy = busy_;
+        busy_ = true;
+    }
+    void endBusy(const SavedStatus& saved) override {
+        Note("endBusy");
+        busy_ = saved.wasBusy;
+    }
+    void pumpMessages() override { Note("pumpMessages"); }
+    void runOnUiThread(const std::function<void()>& work) override { work(); }
+
+    mutable std::vector<std::string> calls;
+    bool busy_ = false;
+
+private:
+    void Note(const std::string& call) const { calls.push_back(call); }
+    template <typename T>
+    T Note(const std::string& call, T answer) const {
+        calls.push_back(call);
+        return answer;
+    }
+
+    HWND main_;
+    platform::Path folder_;
+};
+
+class CommandDoors : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        UseExplorerView(&explorer_);
+    }
+    void TearDown() override {
+        ConnectExplorer();
+        MainWindowTest::TearDown();
+    }
+
+    // What one way in made the command ask of the explorer and show the user.
+    template <typename Door>
+    std::vector<std::string> Through(Door door) {
+        explorer_.calls.clear();
+        prompt_.Clear();
+        door();
+        std::vector<std::string> seen = explorer_.calls;
+        for (const ShownMessage& shown : prompt_.shown()) seen.push_back("message " + Printable(shown.text));
+        return seen;
+    }
+
+    void ClickToolbarButton(int code) {
+        for (const ToolbarButton& button : g_explorer.toolbar.buttons) {
+            if (button.command != code) continue;
+            const int x = button.x + button.width / 2;
+            ClickToolbar(x, x);
+            return;
+        }
+        ADD_FAILURE() << "no toolbar button runs command " << code;
+    }
+
+    TempDir folder_;
+    RecordingExplorer explorer_{SharedMainWindow(), folder_.path()};
+};
+
+// The toolbar, the main menu and the context menu start a command exactly as
+// its code does, and none of them starts it while another command runs.
+TEST_F(CommandDoors, EveryDoorOfACommandRunsWhatItsCodeRuns) {
+    int toolbarDoors = 0;
+    for (const CommandRecord& record : CommandTable()) {
+        if (record.code == command::kNoCode) continue;
+        SCOPED_TRACE("command " + std::to_string(record.code));
+        const std::vector<std::string> expected = Through([&] { RunCommand(record.code); });
+        ASSERT_GE(expected.size(), 3u);
+        EXPECT_EQ(expected[1], "beginBusy Processing Command");
+        EXPECT_EQ(expected[2], "syncCurrentFolder");
+
+        std::vector<std::function<void()>> doors;
+        if (record.menuId)
+            doors.push_back([&] { SendMessageW(window_, WM_COMMAND, MAKEWPARAM(record.menuId, 0), 0); });
+        for (int id : record.contextIds)
+            if (id) doors.push_back([id] { RunContextChoice(id); });
+        if (record.toolbarBitmap) {
+            doors.push_back([&] { ClickToolbarButton(record.code); });
+            ++toolbarDoors;
+        }
+        for (const std::function<void()>& door : doors) {
+            EXPECT_EQ(Through(door), expected);
+            explorer_.busy_ = true;
+            EXPECT_EQ(Through(door), std::vector<std::string>{"busy"}) << "started while another command ran";
+            explorer_.busy_ = false;
+        }
+    }
+    EXPECT_EQ(toolbarDoors, kToolbarButtonCount);
+}
+
+TEST_F(CommandDoors, ExitWaitsForTheRunningCommand) {
+    explorer_.busy_ = true;
+    SendMessageW(window_, WM_COMMAND, IDM_FILE_EXIT, 0);
     EXPECT_TRUE(IsWindow(window_));
 }
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ScrambledName.h"
-#include "commands/CommandEntryPoints.h"
+#include "commands/CommandTable.h"
 #include "commands/RenameCommand.h"
 #include "res/resource.h"
 #include "tests/win32/CommandWindowFixture.h"

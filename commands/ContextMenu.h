@@ -1,30 +1,8 @@
-// The command dispatcher shared by the toolbar, the menus and the list's
-// context menu.
+// The list's context menu: built afresh for the focused item at each right
+// click; the choice runs through the command table.
 #pragma once
-#include <windows.h>
-
 #include <string>
 #include <vector>
-
-namespace command {
-constexpr int kEncrypt = 0;
-constexpr int kDecrypt = 1;
-constexpr int kCreateFolder = 2;
-constexpr int kOpen = 3;
-constexpr int kRefreshFromMenu = 4;
-constexpr int kDelete = 5;
-constexpr int kRefresh = 6;
-constexpr int kOpenWith = 7;
-constexpr int kDecryptTo = 8;
-constexpr int kRename = 32786;
-}  // namespace command
-
-// Runs one command inside a busy state; dropped while another command runs.
-// Unknown codes do nothing beyond the busy state.
-void RunCommand(int code);
-
-// The main window's WM_COMMAND; false for identifiers it does not handle.
-bool DispatchMenuCommand(HWND window, int id);
 
 // Builds the list's context menu for its focused item, runs it and carries
 // out the choice.
