@@ -109,6 +109,6 @@ int RunInit(CommandContext& context) {
     g_crtRand.Seed(CalendarSeconds());
     const CredentialOutcome outcome = FirstRunSetup(password, answer);
     if (outcome.ending != CredentialOutcome::kNone) return kExitFailed;
-    std::printf("%s is a vault now (volume %s).\n", Shown(drive.root).c_str(), FiguresText(drive.facts).c_str());
+    std::printf("%s is a vault now (%s).\n", Shown(drive.root).c_str(), FiguresText(drive.facts).c_str());
     return context.args.install ? Install(drive.root, *context.args.install) : kExitOk;
 }

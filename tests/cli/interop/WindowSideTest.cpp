@@ -20,7 +20,9 @@ namespace {
 
 const wchar_t kPassword[] = L"secret12";
 constexpr int kListId = 32771;
-// The toolbar's Open button: the fifth, 65 pixels apart from x = 5.
+// The toolbar's buttons lie 65 pixels apart from x = 5: New Folder,
+// Encrypt, Decrypt, Decrypt To, Open, ...
+constexpr int kDecryptX = 5 + 65 * 2 + 25;
 constexpr int kOpenX = 5 + 65 * 4 + 25;
 constexpr int kButtonY = 23;
 
@@ -119,6 +121,42 @@ TEST_F(CommandLineInterop, WindowListsWhatTheCommandLinesWrote)
     }
     EXPECT_EQ(0u, code);
     UiTest::TearDown();
+}
+
+// The vault on Q: was made by the native `vaultkeep init`; the window logs
+// in with its password, lists the container the native program wrote and
+// decrypts it in place.
+TEST_F(CommandLineInterop, WindowOpensAVaultMadeByInit)
+{
+    Install(kDriveQ);
+    Process program = Launch(kDriveQ);
+    HWND main = LogIn(program, kDriveQ, L"made-on-linux");
+    ASSERT_TRUE(main) << DescribeWindows(program);
+    HWND list = FindDescendant(main, WC_LISTVIEWW, kListId);
+    ASSERT_TRUE(list) << "no file list in the main window";
+    std::vector<std::wstring> names, encrypted;
+    ASSERT_TRUE(WaitUntil([&] {
+        names = ListItemTexts(program, list, 0);
+        encrypted = ListItemTexts(program, list, 1);
+        return names.size() == 1 && encrypted.size() == 1;
+    })) << "the list shows " << names.size() << " rows";
+    EXPECT_EQ(L"linux-note.txt", names[0]);
+    EXPECT_EQ(L"Yes", encrypted[0]);
+
+    ASSERT_TRUE(SelectListItem(program, list, 0));
+    ASSERT_TRUE(ClickAt(FindDescendant(main, L"USBTOOLBAR"), kDecryptX, kButtonY));
+    EXPECT_TRUE(WaitUntil([&] {
+        encrypted = ListItemTexts(program, list, 1);
+        names = ListItemTexts(program, list, 0);
+        return names.size() == 1 && names[0] == L"linux-note.txt" && encrypted.size() == 1 && encrypted[0].empty();
+    }, 30000)) << "the container was not decrypted in place; " << DescribeWindows(program);
+
+    DWORD code = STILL_ACTIVE;
+    for (int attempt = 0; attempt < 3 && code == STILL_ACTIVE; ++attempt) {
+        ASSERT_TRUE(PostCommand(main, IDM_FILE_EXIT));
+        code = program.WaitForExit(5000);
+    }
+    EXPECT_EQ(0u, code);
 }
 
 }  // namespace

@@ -93,4 +93,22 @@ rm -rf "$drive/Out" "$drive/../photo.expected"
 echo "== the window lists what the command lines wrote"
 wine "$steps" --gtest_filter=CommandLineInterop.WindowListsWhatTheCommandLinesWrote </dev/null ||
   fail "the window's list"
+
+echo "== a vault made on Linux by vaultkeep init, opened by the window on Q:"
+qdrive="$(dirname "$drive")/q"
+find "$qdrive" -mindepth 1 -maxdepth 1 ! -name .windows-serial -exec rm -rf {} +
+qstatus=$(wine "$winvk" --drive 'Q:\' status </dev/null) || true
+read -r qserial qspc qclusters < <(echo "$qstatus" |
+  sed -n 's/.*volume serial \([0-9A-F-]*\), \([0-9]*\) sectors per cluster, \([0-9]*\) clusters.*/\1 \2 \3/p' | head -1)
+[ -n "$qclusters" ] || fail "no figures for Q: in $qstatus"
+qfigures=(--volume-serial "$qserial" --sectors-per-cluster "$qspc" --clusters "$qclusters")
+printf '%s\n%s\n%s\n%s\n' made-on-linux made-on-linux 'Where was this stick set up?' 'on a linux box' |
+  "$vk" --drive "$qdrive" "${qfigures[@]}" --password-stdin init || fail "native vaultkeep init"
+printf 'encrypted on Linux\n' >"$qdrive/linux-note.txt"
+printf 'made-on-linux\n' | "$vk" --drive "$qdrive" "${qfigures[@]}" --password-stdin encrypt "$qdrive/linux-note.txt" ||
+  fail "native encrypt on the new vault"
+[ ! -e "$qdrive/linux-note.txt" ] || fail "the plain linux-note.txt is still there"
+wine "$steps" --gtest_filter=CommandLineInterop.WindowOpensAVaultMadeByInit </dev/null ||
+  fail "the window on the vault made by init"
+[ "$(cat "$qdrive/linux-note.txt")" = "encrypted on Linux" ] || fail "the window decrypted linux-note.txt to other text"
 echo "PASS"
