@@ -76,7 +76,7 @@ int OpenDrive(const Arguments& args, DriveFacts* drive) {
 int OpenConfiguration(const DriveFacts& drive) {
     if (!platform::FileExists(g_config.FilePath())) {
         ReportError(Shown(drive.root) + " is not a Vaultkeep drive: it has no " + platform::ToUtf8(kConfigFileName) +
-                    ". Set it up with Vaultkeep.exe first, or give its root with --drive.");
+                    ". Set it up with Vaultkeep.exe or vaultkeep init first, or give its root with --drive.");
         return kExitNoVault;
     }
     if (!g_config.Load()) {

@@ -17,7 +17,10 @@ int RunStatus(CommandContext& context) {
     std::printf("                (%s)\n", drive.origin.c_str());
     const bool present = platform::FileExists(g_config.FilePath());
     std::printf("Configuration:  %s\n", present ? "present" : "none: not a Vaultkeep drive");
-    if (!present) return kExitNoVault;
+    if (!present) {
+        std::printf("                (a drive's folder finds the vault above it; otherwise give its root with --drive)\n");
+        return kExitNoVault;
+    }
     const bool opens = g_config.Load();
     std::printf("Opens here:     %s\n", opens ? "yes" : "no");
     if (!opens) {

@@ -97,6 +97,20 @@ bool LocateDrive(const std::string& drive, DriveFacts* out, std::string* error) 
     MountEntry mount;
     const bool mounted = FindMount(ReadText("/proc/self/mountinfo"), folder, &mount);
     std::string root = drive.empty() && mounted ? mount.mountPoint : folder;
+    // Started in a folder of the drive, the vault is the nearest folder above
+    // that holds a configuration, up to the mount point.
+    if (drive.empty()) {
+        for (std::string at = folder;;) {
+            struct stat config;
+            if (lstat((at + (at == "/" ? "" : "/") + "Vaultkeep.dat").c_str(), &config) == 0) {
+                root = at;
+                break;
+            }
+            if (at == "/" || (mounted && at == mount.mountPoint)) break;
+            const size_t cut = at.find_last_of('/');
+            at = cut == 0 ? std::string("/") : at.substr(0, cut);
+        }
+    }
     if (root.empty() || root.back() != '/') root += '/';
     out->root = platform::FromUtf8(root);
     out->facts = platform::VolumeFacts();

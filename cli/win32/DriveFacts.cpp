@@ -16,6 +16,20 @@ bool LocateDrive(const std::string& drive, DriveFacts* out, std::string* error) 
     if (folder.empty() || folder.back() != u'\\') folder += u'\\';
     const platform::Path volume = platform::DriveRootOf(folder);
     out->root = drive.empty() ? volume : folder;
+    // Started in a folder of the drive, the vault is the nearest folder above
+    // that holds a configuration, up to the volume's root.
+    if (drive.empty()) {
+        for (platform::Path at = folder; at.size() >= volume.size();) {
+            if (GetFileAttributesW(platform::W(at + u"Vaultkeep.dat")) != INVALID_FILE_ATTRIBUTES) {
+                out->root = at;
+                break;
+            }
+            if (at.size() <= volume.size()) break;
+            const size_t cut = at.find_last_of(u'\\', at.size() - 2);
+            if (cut == platform::Path::npos) break;
+            at = at.substr(0, cut + 1);
+        }
+    }
     out->facts = platform::QueryVolume(volume);
     out->figuresFound = out->facts.serialNumber != 0 || out->facts.totalClusters != 0;
     out->origin = "reported by Windows for " + platform::ToUtf8(volume);

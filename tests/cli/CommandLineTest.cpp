@@ -63,14 +63,20 @@ protected:
     // command still running after a minute is stopped, with exit code 124.
     Result Run(const std::string& arguments, const std::string& input = "secret12\n",
                const std::string& figures = kFigures) {
+        return RunIn(rootText, arguments, input, "--drive " + Quoted(rootText) + " " + figures);
+    }
+
+    // In `folder`, with `options` before the command instead of the drive and figures.
+    Result RunIn(const std::string& folder, const std::string& arguments, const std::string& input,
+                 const std::string& options) {
         const std::string in = platform::ToUtf8(work / u"in"), out = platform::ToUtf8(work / u"out"),
                           err = platform::ToUtf8(work / u"err");
         std::ofstream(in, std::ios::binary) << input;
         platform::CreateFolder(temp);
-        const std::string command = std::string("cd ") + Quoted(rootText) + " && TMPDIR=" +
+        const std::string command = std::string("cd ") + Quoted(folder) + " && TMPDIR=" +
                                     Quoted(platform::ToUtf8(temp)) + " timeout 60 " + VAULTKEEP_BINARY +
-                                    " --password-stdin --drive " + Quoted(rootText) + " " + figures + " " +
-                                    arguments + " <" + in + " >" + out + " 2>" + err;
+                                    " --password-stdin " + options + " " + arguments + " <" + in + " >" + out +
+                                    " 2>" + err;
         const int status = std::system(command.c_str());
         Result result;
         result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -135,6 +141,18 @@ TEST_F(CommandLineTest, ASerialFileWithoutEndIsReadOnlyAsFarAsItsDigits) {
     Result status = Run("status", "", "");
     EXPECT_NE(status.code, 124) << "status read the serial file without end";
     EXPECT_NE(std::string::npos, status.out.find("Volume figures:")) << status.out << status.err;
+}
+
+TEST_F(CommandLineTest, AFolderOfTheDriveFindsTheVaultAbove) {
+    const Path deep = drive / u"Docs" + platform::kPathSeparator + u"Deep";
+    platform::CreateFolder(drive / u"Docs");
+    platform::CreateFolder(deep);
+    const Result status = RunIn(platform::ToUtf8(deep), "status", "", kFigures);
+    EXPECT_EQ(status.code, 0) << status.out << status.err;
+    EXPECT_NE(status.out.find("Drive:          " + rootText), std::string::npos) << status.out;
+    WriteAll(deep + platform::kPathSeparator + u"here.txt", "deep down");
+    const Result encrypted = RunIn(platform::ToUtf8(deep), "encrypt here.txt", "secret12\n", kFigures);
+    EXPECT_EQ(encrypted.code, 0) << encrypted.err;
 }
 
 TEST_F(CommandLineTest, WrongOrMissingPasswordIsRefused) {
