@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "cli/ExitCodes.h"
+#include "engine/Container.h"
+#include "engine/ContainerIo.h"
 #include "engine/JobJournal.h"
+#include "rules/ListTexts.h"
 #include "engine/WorkItems.h"
 #include "platform/Text.h"
 #include "vault/Credentials.h"
@@ -130,16 +133,43 @@ size_t WindowsPathLength(const platform::Path& root, const platform::Path& path)
     return 3 + below;
 }
 
+namespace {
+
+// The containers in the path's folder whose stored name is the path's name,
+// as Windows compares names: `ls` shows stored names, so they are what users type.
+std::vector<platform::Path> ContainersNamed(const platform::Path& path) {
+    const platform::Path folder = FolderOf(path);
+    const std::u16string wanted = platform::UpperCase(FileNameOf(path));
+    std::vector<platform::Path> found;
+    for (const std::u16string& name : platform::ListFolder(folder)) {
+        std::u16string stored;
+        if (ProbeContainer(folder + name, &stored, kProbeNameUnits) && platform::UpperCase(stored) == wanted)
+            found.push_back(folder + name);
+    }
+    return found;
+}
+
+}  // namespace
+
 int ResolveDrivePaths(const Arguments& args, const platform::Path& root, std::vector<platform::Path>* paths) {
     for (const std::string& argument : args.paths) {
-        const platform::Path path = ResolvePath(argument);
+        platform::Path path = ResolvePath(argument);
         if (!IsOnDrive(root, path)) {
             ReportError(Shown(path) + " is not on the drive " + Shown(root));
             return kExitUsage;
         }
         if (platform::GetAttributes(path) == platform::kInvalidAttributes) {
-            ReportError("no such file or folder: " + Shown(path));
-            return kExitUsage;
+            const std::vector<platform::Path> named = ContainersNamed(path);
+            if (named.empty()) {
+                ReportError("no such file or folder: " + Shown(path));
+                return kExitUsage;
+            }
+            if (named.size() > 1) {
+                ReportError(std::to_string(named.size()) + " containers hold a file named " + Shown(FileNameOf(path)) +
+                            ": give the one meant by its name on the disk");
+                return kExitUsage;
+            }
+            path = named.front();
         }
         paths->push_back(path);
     }

@@ -260,6 +260,19 @@ TEST_F(CommandLineTest, DecryptsInPlaceAndIntoAnotherFolder) {
     EXPECT_NE(std::string::npos, self.err.find("Directory Error")) << self.err;
 }
 
+TEST_F(CommandLineTest, AContainerIsNamedByTheNameLsShows) {
+    platform::CreateFolder(drive / u"Docs");
+    WriteAll(drive / u"Docs" + platform::kPathSeparator + u"notes.txt", "my notes");
+    ASSERT_EQ(Run("encrypt Docs/notes.txt").code, 0);
+    const Result listed = Run("ls Docs");
+    EXPECT_NE(listed.out.find("notes.txt"), std::string::npos) << listed.out;
+
+    const Result decrypted = Run("decrypt Docs/NOTES.TXT");
+    EXPECT_EQ(decrypted.code, 0) << decrypted.err;
+    EXPECT_EQ(ReadAll(drive / u"Docs" + platform::kPathSeparator + u"notes.txt"), "my notes");
+    EXPECT_EQ(Run("decrypt Docs/absent.txt").code, 2);
+}
+
 TEST_F(CommandLineTest, ConflictIsAskedAndAnsweredOnlyByYes) {
     WriteAll(drive / u"a.txt", "first");
     ASSERT_EQ(0, Run("encrypt a.txt").code);
