@@ -118,8 +118,12 @@ int RunVerify(CommandContext& context) {
         const std::string shown = Shown(path.substr(drive.root.size()));
         bool isCandidate = false;
         const std::string problem = Check(
-            path, [&](double fraction) { bar.Show("Verifying", static_cast<unsigned>(i + 1),
-                                                  static_cast<unsigned>(files.size()), fraction, shown); },
+            path,
+            [&](double fraction) {
+                // The whole walk's share, so that the bar never goes back at the next file.
+                bar.Show("Verifying", static_cast<unsigned>(i + 1), static_cast<unsigned>(files.size()),
+                         (static_cast<double>(i) + fraction) / static_cast<double>(files.size()), shown);
+            },
             &isCandidate);
         if (!isCandidate) continue;
         ++containers;

@@ -19,4 +19,25 @@ TEST(ProgressLineTest, FitsTheTerminalAndKeepsTheEndOfLongNames) {
     EXPECT_NE(0x80, static_cast<unsigned char>(utf8[dots + 3]) & 0xC0) << "cut inside a character: " << utf8;
 }
 
+TEST(ProgressLineTest, TheWholeCommandsShareOnlyMovesForward) {
+    // Three files; each reports its phases from zero again, as the jobs do
+    // (enciphering, then writing), and the last is empty.
+    OverallProgress overall({1000, 3000, 0});
+    const struct {
+        uint32_t index;
+        double fraction;
+    } reports[] = {{0, 0.5}, {0, 0.93}, {0, 0.0}, {0, 0.4}, {1, 0.0}, {1, 0.7}, {1, 0.2}, {1, 1.0}, {2, 0.0}, {2, 1.0}};
+    double before = 0;
+    for (const auto& r : reports) {
+        const double share = overall.Advance(r.index, r.fraction);
+        EXPECT_GE(share, before) << "file " << r.index << " at " << r.fraction;
+        before = share;
+    }
+    EXPECT_DOUBLE_EQ(before, 1.0);
+    EXPECT_NEAR(OverallProgress({1000, 3000}).Advance(1, 0.5), (1001 + 1500.5) / 4002.0, 1e-9);
+    EXPECT_EQ("Decrypting 1/2 [##########----------]  50% 2.0 MB/s, 0:01 left a.txt",
+              ProgressLine("Decrypting", 1, 2, 0.5, "a.txt", 80, RateText(2000000, 4000000, 1.0)));
+    EXPECT_EQ("", RateText(0, 100, 3.0)) << "no rate before anything is done";
+}
+
 }  // namespace
