@@ -239,7 +239,7 @@ TEST_F(CommandLineTest, DecryptsInPlaceAndIntoAnotherFolder) {
 
     Result notEncrypted = Run("decrypt plain.txt");
     EXPECT_EQ(1, notEncrypted.code);
-    EXPECT_NE(std::string::npos, notEncrypted.err.find("The file you have selected is not encrypted.")) << notEncrypted.err;
+    EXPECT_NE(std::string::npos, notEncrypted.err.find("This file is not encrypted.")) << notEncrypted.err;
 
     WriteAll(drive / u"Docs/a.txt", "in the way");
     Result declined = Run("decrypt Docs");
@@ -423,13 +423,16 @@ TEST_F(CommandLineTest, PasswordChangesWithTheOldPasswordOrTheAnswer) {
         {"passwd", "secret12\nnewpass12\nnewpass13\n", 5, "Password confirmation does not match."},
         {"passwd --recovery", "wrong answer\nnewpass12\nnewpass12\n", 5, "That is not the current answer."},
         {"passwd --recovery", "wrong answer\nshort\nshort\n", 5, "8 characters or longer"},
-        {"passwd", "secret12\nnewpass12\nnewpass12\n", 0, "Your password has been changed for this drive."},
-        {"passwd --recovery", "Rumpelstiltskin\nanswered1\nanswered1\n", 0, "Your password has been changed."},
+        {"passwd", "secret12\nnewpass12\nnewpass12\n", 0, "The password of this drive has been changed"},
+        {"passwd --recovery", "Rumpelstiltskin\nanswered1\nanswered1\n", 0,
+         "The password of this drive has been changed"},
     };
     for (const Case& c : cases) {
         Result result = Run(c.arguments, c.input);
         EXPECT_EQ(c.code, result.code) << c.arguments << " " << c.input << result.err;
         EXPECT_NE(std::string::npos, result.err.find(c.message)) << c.arguments << ": " << result.err;
+        EXPECT_EQ(std::string::npos, result.err.find("click OK")) << "the window's words: " << result.err;
+        EXPECT_EQ(std::string::npos, result.err.find("restarted")) << "the window's words: " << result.err;
     }
     EXPECT_EQ(5, Run("ls", "newpass12\n").code) << "replaced by the change through the answer";
     ASSERT_EQ(0, Run("decrypt " + platform::ToUtf8(ScrambledFileName(u"keep.txt")), "answered1\n").code);
