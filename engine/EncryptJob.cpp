@@ -250,7 +250,19 @@ bool CEncryptJob::EncryptThroughWorkFile(EncryptWorkItem& item, platform::File& 
         SetStatus(u"Aborting");
         return false;
     }
-    if (result != IoResult::kDone) {
+    // Each failure as the route beside the file tells it: only a full
+    // temporary folder is a matter of free space.
+    switch (result) {
+    case IoResult::kDone:
+    case IoResult::kCancelled:
+        break;
+    case IoResult::kReadFailed:
+        platform::ShowMessage(Owner(), u"Error: failed to read input file.", item.source, platform::kMbOk);
+        return false;
+    case IoResult::kCreateFailed:
+        platform::ShowMessage(Owner(), u"Error: failed to open output file.", u"Encryption Process", platform::kMbOk);
+        return false;
+    case IoResult::kWriteFailed:
         platform::ShowMessage(Owner(), u"Not enough free space is available to finish the encryption",
                               u"Encryption Error", platform::kMbOk);
         SetStatus(u"Disk space error");

@@ -177,6 +177,22 @@ TEST_F(JobFaultTest, TooLittleRoomStopsTheEncryption) {
     EXPECT_TRUE(ProbeContainer(plain, &name, 260));
 }
 
+TEST_F(JobFaultTest, AWorkFileThatCannotBeMadeIsToldAsSuch) {
+    const platform::Path plain = drive / u"letter.doc";
+    WriteAll(plain, RandomBytes(20000));
+    const std::string original = ReadAll(plain);
+    // A temporary folder that is not there: no work file can be made in it.
+    UseTempFolder(temp / u"gone" + platform::kPathSeparator + u"deeper");
+    platform::faults::SetFreeBytes(12000);
+    EncryptInPlace(plain);
+    platform::faults::Reset();
+    UseTempFolder(temp.path());
+    ASSERT_EQ(prompt.shown().size(), 1u);
+    EXPECT_EQ(Printable(prompt.shown()[0].text), "Error: failed to open output file.");
+    EXPECT_EQ(Printable(prompt.shown()[0].caption), "Encryption Process");
+    EXPECT_TRUE(ReadAll(plain) == original);
+}
+
 TEST_F(JobFaultTest, DecryptionRoomMessage) {
     const platform::Path container = drive / u"c.txt";
     WriteAll(container, RandomBytes(5000));
