@@ -1,0 +1,119 @@
+#include "plan/EncryptPlan.h"
+
+#include "engine/Container.h"
+#include "engine/ScrambledName.h"
+#include "platform/DeleteFileReporting.h"
+#include "platform/Prompt.h"
+#include "platform/Text.h"
+#include "rules/ListTexts.h"
+#include "rules/TreePaths.h"
+
+namespace {
+
+// Work item paths hold 279 units and a terminator.
+constexpr size_t kPathUnits = 280;
+// The container's folder must leave room for the scrambled name, 24 digits and ".vxx".
+constexpr size_t kNameRoom = 18;
+constexpr size_t kResultingPathLimit = 260;
+constexpr size_t kConflictTextUnits = 400;
+
+}  // namespace
+
+EncryptPlan::EncryptPlan(CEncryptJob& job, bool scrambleNames, PlanObserver& observer)
+    : job_(job), scrambleNames_(scrambleNames), observer_(observer) {}
+
+void EncryptPlan::ReportTooLong(const std::u16string& name) {
+    const std::u16string text = platform::FormatText(
+        u"The filename %s can not be encrypted because the resulting UNC will be too long.",
+        {platform::Truncated(name, kResultingPathLimit)});
+    platform::ShowMessage(platform::MainWindow(), text, u"Filename length error", platform::kMbOk);
+}
+
+void EncryptPlan::Add(const platform::Path& path) {
+    const uint32_t attributes = platform::GetAttributes(path);
+    if (attributes == platform::kInvalidAttributes) return;
+    if (attributes & platform::kAttrDirectory) {
+        AddFolder(path);
+    } else {
+        AddFile(path);
+    }
+}
+
+void EncryptPlan::AddFolder(const platform::Path& folder) {
+    observer_.Scanning(folder);
+    std::vector<platform::FolderEntry> entries;
+    if (!platform::ReadFolder(folder, &entries)) {
+        observer_.Failed(u"cannot read the folder " + folder);
+        return;
+    }
+    for (const platform::FolderEntry& entry : entries) {
+        if (entry.isLink || IsHiddenListName(entry.name)) continue;
+        platform::Path child;
+        JoinTreePath(folder, entry.name, platform::Path::npos, &child);
+        // A cut path would name another file: such an entry is refused whole.
+        if (observer_.WindowsLength(child) >= kPathUnits) {
+            ReportTooLong(entry.name);
+            continue;
+        }
+        observer_.Scanning(child);
+        Add(child);
+    }
+}
+
+void EncryptPlan::AddFile(const platform::Path& path) {
+    const platform::Path full = platform::FullPath(path);
+    const std::u16string name = LastComponent(full);
+    if (ProbeContainer(full, nullptr, 0)) return;
+    const size_t length = observer_.WindowsLength(full);
+    if (length - name.size() + kNameRoom >= kResultingPathLimit || length >= kPathUnits) {
+        ReportTooLong(name);
+        return;
+    }
+    EncryptWorkItem item = MakeEncryptWorkItem(true, full, full, name);
+    ScrambleDestination(item, scrambleNames_);
+    if (scrambleNames_ && platform::FileExists(item.destination)) {
+        const std::u16string question = platform::Truncated(
+            platform::FormatText(u"An encrypted version of %s already exists.\r\n\r\nPress 'Yes' to overwrite this "
+                                 u"file or 'No' to cancel.",
+                                 {item.source}),
+            kConflictTextUnits);
+        if (platform::ShowMessage(platform::MainWindow(), question, u"Conflict", platform::kMbYesNo) !=
+            platform::kIdYes)
+            item.enabled = false;
+    }
+    job_.AddWorkItem(item);
+    inPlace_.push_back(true);
+}
+
+void EncryptPlan::AddImported(const platform::Path& source, const platform::Path& folder) {
+    const std::u16string name = LastComponent(source);
+    platform::Path destination;
+    JoinTreePath(folder, name, platform::Path::npos, &destination);
+    if (source.size() >= kPathUnits || observer_.WindowsLength(destination) >= kPathUnits) {
+        ReportTooLong(name);
+        return;
+    }
+    EncryptWorkItem item = MakeEncryptWorkItem(false, source, destination, name);
+    ScrambleDestination(item, scrambleNames_);
+    job_.AddWorkItem(item);
+    inPlace_.push_back(false);
+}
+
+void EncryptPlan::NoteDestinations() {
+    before_.clear();
+    for (const EncryptWorkItem& item : job_.items()) before_.push_back(platform::IdentityOf(item.destination));
+}
+
+std::vector<bool> EncryptPlan::FinishAfterJob() {
+    std::vector<bool> done;
+    const std::vector<EncryptWorkItem>& items = job_.items();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const EncryptWorkItem& item = items[i];
+        const platform::FileIdentity after = platform::IdentityOf(item.destination);
+        const bool replaced = item.enabled && after.exists && i < before_.size() && after != before_[i];
+        done.push_back(replaced);
+        if (!replaced || !scrambleNames_ || !inPlace_[i] || SamePath(item.destination, item.source)) continue;
+        if (platform::FileExists(item.source)) DeleteFileReporting(item.source);
+    }
+    return done;
+}
