@@ -3,6 +3,7 @@
 #include "engine/Container.h"
 #include "engine/WorkItems.h"
 #include "plan/CopyRoom.h"
+#include "plan/PathLimits.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
 #include "rules/ListTexts.h"
@@ -11,9 +12,6 @@
 
 namespace {
 
-// Sources hold 279 units, destinations 259, each with a terminator.
-constexpr size_t kSourceUnits = 280;
-constexpr size_t kDestinationUnits = 260;
 constexpr size_t kOverwriteTextUnits = 360;
 constexpr size_t kMessageUnits = 1024;
 
@@ -44,11 +42,7 @@ void CreateFoldersAbove(const platform::Path& path) {
 DecryptPlan::DecryptPlan(CDecryptJob& job, PlanObserver& observer) : job_(job), observer_(observer) {}
 
 void DecryptPlan::ReportTooLong(const platform::Path& path) {
-    // A cut path would name another file: the file is refused instead.
-    const std::u16string text = platform::FormatText(
-        u"The file %s can not be decrypted because the resulting path will be too long.", {path});
-    platform::ShowMessage(platform::MainWindow(), platform::Truncated(text, kMessageUnits), u"Filename length error",
-                          platform::kMbOk);
+    ReportDecryptTooLong(path);
     ++failures_;
 }
 
@@ -64,7 +58,7 @@ bool DecryptPlan::DestinationFor(const platform::Path& container, const std::u16
         ++failures_;
         return false;
     }
-    if (!Fits(*destination, kDestinationUnits)) {
+    if (!Fits(*destination, kDestinationPathUnits)) {
         ReportTooLong(container);
         return false;
     }
@@ -72,7 +66,7 @@ bool DecryptPlan::DestinationFor(const platform::Path& container, const std::u16
 }
 
 bool DecryptPlan::AddInPlace(const platform::Path& path, bool givenByName) {
-    if (!Fits(path, kDestinationUnits)) {
+    if (!Fits(path, kDestinationPathUnits)) {
         ReportTooLong(path);
         return false;
     }
@@ -120,7 +114,7 @@ void DecryptPlan::AddInto(const platform::Path& path, const platform::Path& fold
         return;
     }
     JoinTreePath(folder, LastComponent(path), platform::Path::npos, &destination);
-    if (!Fits(destination, kSourceUnits)) {
+    if (!Fits(destination, kSourcePathUnits)) {
         ReportTooLong(path);
         return;
     }
@@ -136,7 +130,7 @@ bool DecryptPlan::AddFolder(const platform::Path& folder, const platform::Path& 
         return false;
     }
     const platform::Path full = platform::FullPath(folder);
-    if (!Fits(full, kDestinationUnits)) {
+    if (!Fits(full, kDestinationPathUnits)) {
         ReportTooLong(full);
         return false;
     }
@@ -176,7 +170,7 @@ void DecryptPlan::AddTree(const platform::Path& path) {
         if (entry.isLink || IsHiddenListName(entry.name)) continue;
         platform::Path child;
         JoinTreePath(path, entry.name, platform::Path::npos, &child);
-        if (!Fits(child, kSourceUnits)) {
+        if (!Fits(child, kSourcePathUnits)) {
             ReportTooLong(child);
             continue;
         }
@@ -185,7 +179,7 @@ void DecryptPlan::AddTree(const platform::Path& path) {
 }
 
 void DecryptPlan::AddTreeFile(const platform::Path& path) {
-    if (!Fits(path, kSourceUnits) || path.size() < prefixLength_) {
+    if (!Fits(path, kSourcePathUnits) || path.size() < prefixLength_) {
         ReportTooLong(path);
         return;
     }
@@ -200,7 +194,7 @@ void DecryptPlan::AddTreeFile(const platform::Path& path) {
         job_.AddWorkItem(MakeDecryptWorkItem(false, path, destination));
         return;
     }
-    if (!Fits(mirrored, kDestinationUnits)) {
+    if (!Fits(mirrored, kDestinationPathUnits)) {
         ReportTooLong(path);
         return;
     }

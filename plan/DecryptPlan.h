@@ -26,7 +26,7 @@ public:
     // The tree `folder` mirrored into `chosen`: containers become their
     // stored names, plain files are copied unless something is already
     // there. A folder path ending in a separator has its contents land
-    // directly in `chosen`. Refused with a "Directory Error" when `chosen`
+    // directly in `chosen`. Refused, with the message of the current folder, when `chosen`
     // is `currentFolder` or the tree itself; a copy that would lie inside
     // the tree is not walked. False when refused.
     bool AddFolder(const platform::Path& folder, const platform::Path& chosen, const platform::Path& currentFolder);

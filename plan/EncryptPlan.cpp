@@ -2,6 +2,7 @@
 
 #include "engine/Container.h"
 #include "engine/ScrambledName.h"
+#include "plan/PathLimits.h"
 #include "platform/DeleteFileReporting.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
@@ -10,24 +11,12 @@
 
 namespace {
 
-// Work item paths hold 279 units and a terminator.
-constexpr size_t kPathUnits = 280;
-// The container's folder must leave room for the scrambled name, 24 digits and ".vxx".
-constexpr size_t kNameRoom = 18;
-constexpr size_t kResultingPathLimit = 260;
 constexpr size_t kConflictTextUnits = 400;
 
 }  // namespace
 
 EncryptPlan::EncryptPlan(CEncryptJob& job, bool scrambleNames, PlanObserver& observer)
     : job_(job), scrambleNames_(scrambleNames), observer_(observer) {}
-
-void EncryptPlan::ReportTooLong(const std::u16string& name) {
-    const std::u16string text = platform::FormatText(
-        u"The filename %s can not be encrypted because the resulting UNC will be too long.",
-        {platform::Truncated(name, kResultingPathLimit)});
-    platform::ShowMessage(platform::MainWindow(), text, u"Filename length error", platform::kMbOk);
-}
 
 void EncryptPlan::Add(const platform::Path& path) {
     const uint32_t attributes = platform::GetAttributes(path);
@@ -51,8 +40,8 @@ void EncryptPlan::AddFolder(const platform::Path& folder) {
         platform::Path child;
         JoinTreePath(folder, entry.name, platform::Path::npos, &child);
         // A cut path would name another file: such an entry is refused whole.
-        if (observer_.WindowsLength(child) >= kPathUnits) {
-            ReportTooLong(entry.name);
+        if (observer_.WindowsLength(child) >= kSourcePathUnits) {
+            ReportEncryptTooLong(entry.name);
             continue;
         }
         observer_.Scanning(child);
@@ -65,8 +54,8 @@ void EncryptPlan::AddFile(const platform::Path& path) {
     const std::u16string name = LastComponent(full);
     if (ProbeContainer(full, nullptr, 0)) return;
     const size_t length = observer_.WindowsLength(full);
-    if (length - name.size() + kNameRoom >= kResultingPathLimit || length >= kPathUnits) {
-        ReportTooLong(name);
+    if (length - name.size() + kScrambledNameRoom >= kDestinationPathUnits || length >= kSourcePathUnits) {
+        ReportEncryptTooLong(name);
         return;
     }
     EncryptWorkItem item = MakeEncryptWorkItem(true, full, full, name);
@@ -89,8 +78,8 @@ void EncryptPlan::AddImported(const platform::Path& source, const platform::Path
     const std::u16string name = LastComponent(source);
     platform::Path destination;
     JoinTreePath(folder, name, platform::Path::npos, &destination);
-    if (source.size() >= kPathUnits || observer_.WindowsLength(destination) >= kPathUnits) {
-        ReportTooLong(name);
+    if (source.size() >= kSourcePathUnits || observer_.WindowsLength(destination) >= kSourcePathUnits) {
+        ReportEncryptTooLong(name);
         return;
     }
     EncryptWorkItem item = MakeEncryptWorkItem(false, source, destination, name);

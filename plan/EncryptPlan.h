@@ -34,7 +34,6 @@ public:
 private:
     void AddFolder(const platform::Path& folder);
     void AddFile(const platform::Path& path);
-    void ReportTooLong(const std::u16string& name);
 
     CEncryptJob& job_;
     bool scrambleNames_;
