@@ -10,9 +10,8 @@ bool HasRoomToCopy(const platform::Path& source, const platform::Path& destinati
     const platform::Path root = platform::DriveRootOf(destination);
     uint64_t available = 0;
     if (!platform::FreeBytesFor(root, &available)) available = 0;
-    platform::File file;
     uint64_t size = 0;
-    if (!file.OpenRead(source) || !file.Size(&size)) return false;
+    if (!platform::EntrySize(source, &size)) return false;
     if (size <= available) return true;
     const std::u16string text = platform::Truncated(
         platform::FormatText(u"There are not enough bytes free on %s to copy %s.\r\nAt least %s bytes are required and "

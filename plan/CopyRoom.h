@@ -3,6 +3,6 @@
 #include "platform/FileSystem.h"
 
 // True when the volume of `destination` has room for the file at `source`.
-// Not enough room is reported as a copy error; a source that cannot be read
+// Not enough room is reported as a copy error; a source whose size cannot be read
 // gives false without a message.
 bool HasRoomToCopy(const platform::Path& source, const platform::Path& destination);

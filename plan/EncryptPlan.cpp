@@ -29,7 +29,6 @@ void EncryptPlan::Add(const platform::Path& path) {
 }
 
 void EncryptPlan::AddFolder(const platform::Path& folder) {
-    observer_.Scanning(folder);
     std::vector<platform::FolderEntry> entries;
     if (!platform::ReadFolder(folder, &entries)) {
         observer_.Failed(u"cannot read the folder " + folder);

@@ -120,6 +120,9 @@ bool ReadFolder(const Path& folder, std::vector<FolderEntry>* entries);
 // The names alone; empty when the folder cannot be read.
 std::vector<std::u16string> ListFolder(const Path& folder);
 bool IsFolder(const Path& path);
+// The size the folder entry records, without opening the file (so a file
+// another program holds open is measured too); 0 for a folder.
+bool EntrySize(const Path& path, uint64_t* size);
 
 // Which file is at a path now: a file put in its place by a rename is
 // another file even when its times and size were copied over.

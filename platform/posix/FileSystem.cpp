@@ -340,6 +340,16 @@ bool IsFolder(const Path& path) {
     return stat(Native(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool EntrySize(const Path& path, uint64_t* size) {
+    struct stat st;
+    if (stat(Native(path).c_str(), &st) != 0) {
+        SetLastError(errno);
+        return false;
+    }
+    *size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
 FileIdentity IdentityOf(const Path& path) {
     FileIdentity identity;
     struct stat st;

@@ -234,6 +234,15 @@ bool IsFolder(const Path& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool EntrySize(const Path& path, uint64_t* size) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(W(path), GetFileExInfoStandard, &data)) return false;
+    *size = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                ? 0
+                : (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+    return true;
+}
+
 FileIdentity IdentityOf(const Path& path) {
     FileIdentity identity;
     HANDLE file = CreateFileW(W(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
