@@ -3,6 +3,7 @@
 #include "engine/Container.h"
 #include "engine/WorkItems.h"
 #include "plan/CopyRoom.h"
+#include "plan/FolderWalk.h"
 #include "plan/PathLimits.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
@@ -90,13 +91,12 @@ bool DecryptPlan::AddInPlace(const platform::Path& path, bool givenByName) {
 void DecryptPlan::AddTreeInPlace(const platform::Path& folder) {
     observer_.Scanning(folder);
     std::vector<platform::FolderEntry> entries;
-    if (!platform::ReadFolder(folder, &entries)) {
+    if (!ReadWalkedEntries(folder, &entries)) {
         observer_.Failed(u"cannot read the folder " + folder);
         ++failures_;
         return;
     }
     for (const platform::FolderEntry& entry : entries) {
-        if (entry.isLink || IsHiddenListName(entry.name)) continue;
         platform::Path child;
         JoinTreePath(folder, entry.name, platform::Path::npos, &child);
         if (entry.isFolder) AddTreeInPlace(child);
@@ -161,13 +161,12 @@ void DecryptPlan::AddTree(const platform::Path& path) {
     }
     if (!ownOutput_.empty() && IsAtOrBelow(path, ownOutput_)) return;
     std::vector<platform::FolderEntry> entries;
-    if (!platform::ReadFolder(path, &entries)) {
+    if (!ReadWalkedEntries(path, &entries)) {
         observer_.Failed(u"cannot read the folder " + path);
         ++failures_;
         return;
     }
     for (const platform::FolderEntry& entry : entries) {
-        if (entry.isLink || IsHiddenListName(entry.name)) continue;
         platform::Path child;
         JoinTreePath(path, entry.name, platform::Path::npos, &child);
         if (!Fits(child, kSourcePathUnits)) {

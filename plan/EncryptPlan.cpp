@@ -2,11 +2,11 @@
 
 #include "engine/Container.h"
 #include "engine/ScrambledName.h"
+#include "plan/FolderWalk.h"
 #include "plan/PathLimits.h"
 #include "platform/DeleteFileReporting.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
-#include "rules/ListTexts.h"
 #include "rules/TreePaths.h"
 
 namespace {
@@ -30,12 +30,11 @@ void EncryptPlan::Add(const platform::Path& path) {
 
 void EncryptPlan::AddFolder(const platform::Path& folder) {
     std::vector<platform::FolderEntry> entries;
-    if (!platform::ReadFolder(folder, &entries)) {
+    if (!ReadWalkedEntries(folder, &entries)) {
         observer_.Failed(u"cannot read the folder " + folder);
         return;
     }
     for (const platform::FolderEntry& entry : entries) {
-        if (entry.isLink || IsHiddenListName(entry.name)) continue;
         platform::Path child;
         JoinTreePath(folder, entry.name, platform::Path::npos, &child);
         // A cut path would name another file: such an entry is refused whole.
