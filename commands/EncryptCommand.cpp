@@ -10,6 +10,7 @@
 #include "explorer/FileList.h"
 #include "explorer/MainWindow.h"
 #include "plan/EncryptPlan.h"
+#include "plan/PathLimits.h"
 #include "rules/TreePaths.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-// Scanning paths shown in the busy text hold 279 units and a terminator.
-constexpr size_t kPathUnits = 280;
 constexpr size_t kOpenResultUnits = 280000;
 
 // The window stays alive while a large tree is scanned.
@@ -69,7 +68,7 @@ void EncryptSelection() {
     for (const std::u16string& path : paths) {
         const platform::Path full = platform::FullPath(path);
         {
-            BusyScope entry(true, platform::Truncated(g_explorer.currentFolder + LastComponent(full), kPathUnits));
+            BusyScope entry(true, platform::Truncated(g_explorer.currentFolder + LastComponent(full), kSourcePathUnits));
             PumpMessages();
             plan.Add(full);
         }
