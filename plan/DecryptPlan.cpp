@@ -67,13 +67,19 @@ bool DecryptPlan::DestinationFor(const platform::Path& container, const std::u16
 }
 
 bool DecryptPlan::AddInPlace(const platform::Path& path, bool givenByName) {
-    if (!Fits(path, kDestinationPathUnits)) {
+    // A plain file met in a walk is none of this command's business, however long its path.
+    const bool fits = Fits(path, kDestinationPathUnits);
+    if (!fits && givenByName) {
         ReportTooLong(path);
         return false;
     }
     std::u16string stored;
     if (!ProbeContainer(path, &stored, kProbeNameUnits)) {
         if (givenByName) observer_.NotEncrypted();
+        return false;
+    }
+    if (!fits) {
+        ReportTooLong(path);
         return false;
     }
     platform::Path destination;
