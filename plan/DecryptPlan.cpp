@@ -84,8 +84,7 @@ bool DecryptPlan::AddInPlace(const platform::Path& path, bool givenByName) {
     }
     platform::Path destination;
     if (!DestinationFor(path, stored, ParentFolder(path), &destination)) return false;
-    // A stored name equal to the container's own is decrypted over it: there is nothing to ask.
-    if (!SamePath(destination, path) && platform::FileExists(destination)) {
+    if (platform::FileExists(destination)) {
         const std::u16string question = platform::FormatText(
             u"The file %s already exists.   Would you like to overwrite it?", {destination});
         if (!observer_.ConfirmOverwrite(platform::Truncated(question, kOverwriteTextUnits))) return false;

@@ -72,7 +72,10 @@ TEST_P(ForgedStoredName, IsRefusedByNameAndNothingLandsOutside) {
     SealedFile(forged, "forged");
     ASSERT_TRUE(RewriteStoredName(forged, GetParam().storedName));
     const std::string forgedBytes = ReadAll(forged);
+    // Under a name of its own, as a scrambled one would be, so that nothing is in the plain file's way.
+    const platform::Path sound = in + kSep + u"sound.vxx";
     SealedFile(in + kSep + u"sound.txt", "sound");
+    ASSERT_TRUE(platform::ReplaceAtomically(in + kSep + u"sound.txt", sound));
     prompt.Clear();
 
     CDecryptJob job;
@@ -80,11 +83,11 @@ TEST_P(ForgedStoredName, IsRefusedByNameAndNothingLandsOutside) {
     switch (GetParam().way) {
     case Way::kInto:
         plan.AddInto(forged, chosen);
-        plan.AddInto(in + kSep + u"sound.txt", chosen);
+        plan.AddInto(sound, chosen);
         break;
     case Way::kInPlace:
         EXPECT_FALSE(plan.AddInPlace(forged, true));
-        EXPECT_TRUE(plan.AddInPlace(in + kSep + u"sound.txt", true));
+        EXPECT_TRUE(plan.AddInPlace(sound, true));
         break;
     case Way::kFolder:
         ASSERT_TRUE(plan.AddFolder(in + kSep, chosen, in + kSep));
@@ -101,7 +104,7 @@ TEST_P(ForgedStoredName, IsRefusedByNameAndNothingLandsOutside) {
         EXPECT_EQ(ReadAll(in + kSep + u"sound.txt"), "sound");
     } else {
         EXPECT_EQ(Below(outer),
-                  (std::vector<std::string>{"In", "In/forged.txt", "In/sound.txt", "chosen", "chosen/sound.txt"}));
+                  (std::vector<std::string>{"In", "In/forged.txt", "In/sound.vxx", "chosen", "chosen/sound.txt"}));
         EXPECT_EQ(ReadAll(chosen + kSep + u"sound.txt"), "sound");
     }
     EXPECT_EQ(ListNames(drive.path()).size(), 2u) << "only the configuration and outer/ on the drive";
