@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/Container.h"
 #include "engine/EncryptJob.h"
@@ -14,7 +15,6 @@
 #include "explorer/FileList.h"
 #include "rules/ListTexts.h"
 #include "platform/FileSystem.h"
-#include "platform/win32/Wide.h"
 #include "vault/VaultConfig.h"
 #include "vault/VaultKey.h"
 #include "vault/VaultSession.h"
@@ -74,17 +74,13 @@ platform::Path MakeFolder() {
 // Enumeration plus the header of every file that may be a container.
 double BareCost(const platform::Path& folder) {
     const double start = NowMs();
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW(platform::W(folder + u"*"), &found);
+    std::vector<platform::FolderEntry> entries;
+    platform::ReadFolder(folder, &entries);
     int headers = 0;
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const uint64_t size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !MayBeContainer(size)) continue;
-            std::u16string name;
-            if (ProbeContainer(folder + reinterpret_cast<const char16_t*>(found.cFileName), &name, 128)) ++headers;
-        } while (FindNextFileW(find, &found));
-        FindClose(find);
+    for (const platform::FolderEntry& entry : entries) {
+        if (entry.isFolder || !MayBeContainer(entry.size)) continue;
+        std::u16string name;
+        if (ProbeContainer(folder + entry.name, &name, 128)) ++headers;
     }
     const double elapsed = NowMs() - start;
     if (headers != kFiles / 2) std::printf("warning: %d containers recognised\n", headers);

@@ -61,17 +61,13 @@ platform::Path MakeDrive() {
 
 // What no rescan can avoid: enumerating every folder of the drive.
 int EnumerateAll(const platform::Path& folder) {
+    std::vector<platform::FolderEntry> found;
+    platform::ReadFolder(folder, &found);
     int entries = 0;
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW(platform::W(folder + u"*"), &found);
-    if (find == INVALID_HANDLE_VALUE) return 0;
-    do {
-        const std::u16string name = reinterpret_cast<const char16_t*>(found.cFileName);
-        if (name == u"." || name == u"..") continue;
+    for (const platform::FolderEntry& entry : found) {
         ++entries;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) entries += EnumerateAll(folder + name + u"\\");
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
+        if (entry.isFolder && !entry.isLink) entries += EnumerateAll(folder + entry.name + u"\\");
+    }
     return entries;
 }
 
@@ -164,16 +160,13 @@ double InsertsMs(HWND host, const std::vector<platform::Path>& folders, const pl
 
 // Every folder under `folder`, each before the folders inside it.
 void CollectFolders(const platform::Path& folder, std::vector<platform::Path>* out) {
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW(platform::W(folder + u"*"), &found);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        const std::u16string name = reinterpret_cast<const char16_t*>(found.cFileName);
-        if (name == u"." || name == u".." || !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-        out->push_back(folder + name);
-        CollectFolders(folder + name + u"\\", out);
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
+    std::vector<platform::FolderEntry> found;
+    platform::ReadFolder(folder, &found);
+    for (const platform::FolderEntry& entry : found) {
+        if (!entry.isFolder || entry.isLink) continue;
+        out->push_back(folder + entry.name);
+        CollectFolders(folder + entry.name + u"\\", out);
+    }
 }
 
 }  // namespace

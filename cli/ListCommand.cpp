@@ -6,7 +6,6 @@
 
 #include "cli/Commands.h"
 #include "cli/ExitCodes.h"
-#include "cli/Folder.h"
 #include "cli/Session.h"
 #include "engine/Container.h"
 #include "rules/ListSort.h"
@@ -40,8 +39,8 @@ int RunList(CommandContext& context) {
         return kExitUsage;
     }
     if (folder.back() != platform::kPathSeparator) folder += platform::kPathSeparator;
-    std::vector<FolderEntry> found;
-    if (!IsFolder(folder) || !ReadFolder(folder, &found)) {
+    std::vector<platform::FolderEntry> found;
+    if (!platform::IsFolder(folder) || !platform::ReadFolder(folder, &found)) {
         ReportError("cannot read the folder " + Shown(folder));
         return kExitFailed;
     }
@@ -50,7 +49,7 @@ int RunList(CommandContext& context) {
         return ProbeContainer(path, name, kProbeNameUnits);
     };
     std::vector<ListEntry> entries;
-    for (const FolderEntry& item : found) {
+    for (const platform::FolderEntry& item : found) {
         if (IsHiddenListName(item.name)) continue;
         ListEntry entry;
         entry.path = folder + item.name;

@@ -10,7 +10,6 @@
 
 #include "cli/Commands.h"
 #include "cli/ExitCodes.h"
-#include "cli/Folder.h"
 #include "cli/ProgressBar.h"
 #include "cli/Session.h"
 #include "cli/Terminal.h"
@@ -19,6 +18,7 @@
 #include "engine/Container.h"
 #include "engine/ContainerIo.h"
 #include "rules/ListTexts.h"
+#include "rules/StoredName.h"
 #include "platform/Text.h"
 #include "vault/VaultConfig.h"
 #include "vault/VaultKey.h"
@@ -32,14 +32,14 @@ bool EndsWithContainerExtension(const std::u16string& name) {
 }
 
 void Collect(const platform::Path& folder, std::vector<platform::Path>* files, int* unreadable) {
-    std::vector<FolderEntry> entries;
-    if (!ReadFolder(folder, &entries)) {
+    std::vector<platform::FolderEntry> entries;
+    if (!platform::ReadFolder(folder, &entries)) {
         ReportError("cannot read the folder " + Shown(folder));
         ++*unreadable;
         return;
     }
-    for (const FolderEntry& entry : entries) {
-        if (IsHiddenListName(entry.name)) continue;
+    for (const platform::FolderEntry& entry : entries) {
+        if (entry.isLink || IsHiddenListName(entry.name)) continue;
         const platform::Path path = folder + entry.name;
         if (entry.isFolder) Collect(path + platform::kPathSeparator, files, unreadable);
         else files->push_back(path);
@@ -78,7 +78,7 @@ std::string Check(const platform::Path& path, const std::function<void(double)>&
         GetLe32(bytes + kHeaderSecondSize) != header.plainSize)
         return "header damaged: its format value or second size is wrong";
     const std::u16string name = DecipherStoredName(header);
-    if (name.empty() || name.find(u'/') != std::u16string::npos || name.find(u'\\') != std::u16string::npos)
+    if (!IsSafeStoredName(name))
         return "header damaged: the stored name is not a file name";
 
     const uint64_t payload = PaddedSize(header.plainSize);

@@ -1,6 +1,6 @@
 #include "commands/DragDropCommand.h"
 
-#include "commands/CopyRoom.h"
+#include "plan/CopyRoom.h"
 #include "commands/ShellFileOperation.h"
 #include "rules/TreePaths.h"
 

@@ -4,10 +4,6 @@
 #pragma once
 #include <string>
 
-#include "platform/FileSystem.h"
-
-class CEncryptJob;
-
 // In place when the list has a selected row, else the import through the
 // open-file dialog.
 void EncryptCommand();
@@ -15,7 +11,3 @@ void EncryptCommand();
 void EncryptSelection();
 // Files chosen in the open-file dialog, encrypted into the current folder.
 void ImportFiles();
-// Adds the file at `path`, or every file below the folder at `path`, to the
-// job. Containers of this vault and dot-names are passed over; a path too
-// long to encrypt is reported and skipped.
-void AddToEncryptList(const platform::Path& path, CEncryptJob& job);

@@ -38,6 +38,7 @@ public:
         busy_ = true;
     }
     void endBusy(const SavedStatus& saved) override { busy_ = saved.wasBusy; }
+    void showStatus(const std::u16string&) override {}
     void pumpMessages() override {}
     void runOnUiThread(const std::function<void()>& work) override { work(); }
 

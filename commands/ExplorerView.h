@@ -83,6 +83,8 @@ public:
     // outer one's flag, window state and text when they end.
     virtual void beginBusy(bool disableMain, SavedStatus* saved, const std::u16string& text) = 0;
     virtual void endBusy(const SavedStatus& saved) = 0;
+    // Shows `text` in the status bar until the busy state that holds it ends.
+    virtual void showStatus(const std::u16string& text) = 0;
     // Handles the messages waiting for the UI thread, accelerators included.
     virtual void pumpMessages() = 0;
     // Runs `work` on the UI thread and returns once it is done. No lock may

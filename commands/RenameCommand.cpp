@@ -7,6 +7,7 @@
 #include "engine/ScrambledName.h"
 #include "commands/ExplorerView.h"
 #include "rules/RenameRules.h"
+#include "rules/StoredName.h"
 #include "rules/TreePaths.h"
 #include "platform/Prompt.h"
 #include "platform/win32/Wide.h"
@@ -66,8 +67,10 @@ void RenameContainer(const ListEntry& entry, const std::u16string& newName, cons
         if (!container.OpenReadWrite(entry.path)) return;
         EncryptWorkItem target;
         target.destination = platform::FullPath(newPath);
-        ScrambleDestination(target);
+        // The option may have changed on disk since start-up.
+        g_config.Load();
         scrambled = g_config.scrambleNames() == 1;
+        ScrambleDestination(target, scrambled);
         if (scrambled) diskPath = target.destination;
         conflict = scrambled && Exists(diskPath);
         container.Close();
@@ -130,6 +133,12 @@ void RenameListEntry(int index, const std::u16string& newName) {
         }
         Move(oldPath, newPath);
     } else if (entry.isEncrypted) {
+        // The new name goes into the header: one that no decryption would
+        // accept back is refused now, not when the file is wanted.
+        if (!IsSafeStoredName(newName)) {
+            Refuse(kIllegalNameText);
+            return;
+        }
         RenameContainer(entry, newName, newPath);
     } else {
         Move(entry.path, newPath);

@@ -4,6 +4,7 @@
 
 #include "engine/ContainerIo.h"
 #include "engine/WipeFile.h"
+#include "rules/StoredName.h"
 #include "platform/win32/Wide.h"
 #include "vault/VaultConfig.h"
 #include "vault/VaultKey.h"
@@ -16,21 +17,6 @@ constexpr size_t kPrefixUnits = sizeof kPrefix / sizeof(char16_t) - 1;
 constexpr size_t kRecordSuffixUnits = sizeof kRecordSuffix / sizeof(char16_t) - 1;
 constexpr size_t kTagUnits = 8;
 constexpr int kNameAttempts = 16;
-
-class FindHandle {
-public:
-    explicit FindHandle(HANDLE handle) : handle_(handle) {}
-    ~FindHandle() {
-        if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
-    }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
 
 class OwnedHandle {
 public:
@@ -66,10 +52,6 @@ bool IsTag(const std::u16string& text) {
     return true;
 }
 
-std::u16string FoundName(const WIN32_FIND_DATAW& found) {
-    return reinterpret_cast<const char16_t*>(found.cFileName);
-}
-
 TempCopy SlotFor(const platform::Path& workFolder, const std::u16string& tag, const std::u16string& copyName) {
     TempCopy slot;
     slot.record = workFolder + kPrefix + tag + kRecordSuffix;
@@ -103,15 +85,8 @@ bool ReadRecord(const platform::Path& path, OpenedCopyRecord* record) {
 
 }  // namespace
 
-bool IsUsableFileName(const std::u16string& name) {
-    if (name.empty() || name.find_first_not_of(u'.') == std::u16string::npos) return false;
-    for (char16_t c : name)
-        if (c < 0x20 || std::u16string(u"\\/:*?\"<>|").find(c) != std::u16string::npos) return false;
-    return true;
-}
-
 PrepareResult PrepareTempCopy(const platform::Path& container, const std::u16string& storedName, TempCopy* out) {
-    if (!IsUsableFileName(storedName)) return PrepareResult::kNameUnusable;
+    if (!IsSafeStoredName(storedName)) return PrepareResult::kNameUnusable;
     const platform::Path workFolder = WorkFolder();
     if (SlotFor(workFolder, RandomTag(), storedName).copy.size() >= kTempCopyPathUnits)
         return PrepareResult::kPathTooLong;
@@ -156,18 +131,12 @@ bool RemoveCopyFolder(const platform::Path& folder) {
 
 bool RemoveTempCopy(const TempCopy& copy) {
     bool allGone = WipeFile(copy.copy);
-    WIN32_FIND_DATAW found{};
-    {
-        FindHandle find(FindFirstFileW(platform::W(copy.folder + u"*"), &found));
-        if (find.valid()) {
-            do {
-                const std::u16string name = FoundName(found);
-                if (name == u"." || name == u"..") continue;
-                // The copy's folder is the program's own: whatever the application left there goes too.
-                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) allGone = false;
-                else if (!WipeFile(copy.folder + name)) allGone = false;
-            } while (FindNextFileW(find.get(), &found));
-        }
+    std::vector<platform::FolderEntry> entries;
+    platform::ReadFolder(copy.folder, &entries);
+    for (const platform::FolderEntry& entry : entries) {
+        // The copy's folder is the program's own: whatever the application left there goes too.
+        if (entry.isFolder) allGone = false;
+        else if (!WipeFile(copy.folder + entry.name)) allGone = false;
     }
     const DWORD folderAttributes = GetFileAttributesW(platform::W(copy.folder));
     if (folderAttributes != INVALID_FILE_ATTRIBUTES && !RemoveCopyFolder(copy.folder)) allGone = false;
@@ -178,21 +147,25 @@ bool RemoveTempCopy(const TempCopy& copy) {
 std::vector<TempCopy> FindLeftTempCopies(uint32_t keyId, const platform::Path& root) {
     std::vector<TempCopy> left;
     const platform::Path workFolder = WorkFolder();
-    WIN32_FIND_DATAW found{};
-    FindHandle find(FindFirstFileW(platform::W(workFolder + kPrefix + u"*" + kRecordSuffix), &found));
-    if (!find.valid()) return left;
-    do {
-        const std::u16string name = FoundName(found);
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    std::vector<platform::FolderEntry> entries;
+    if (!platform::ReadFolder(workFolder, &entries)) return left;
+    for (const platform::FolderEntry& entry : entries) {
+        const std::u16string& name = entry.name;
+        if (entry.isFolder) continue;
         if (name.size() != kPrefixUnits + kTagUnits + kRecordSuffixUnits) continue;
+        // The system's pattern match ignored letter case; so does this one.
+        if (platform::UpperCase(name.substr(0, kPrefixUnits)) != platform::UpperCase(kPrefix) ||
+            platform::UpperCase(name.substr(kPrefixUnits + kTagUnits)) != platform::UpperCase(kRecordSuffix))
+            continue;
         const std::u16string tag = name.substr(kPrefixUnits, kTagUnits);
         if (!IsTag(tag)) continue;
         OpenedCopyRecord record;
         if (!ReadRecord(workFolder + name, &record) || record.keyId != keyId) continue;
+        if (!IsSafeStoredName(record.copyName)) continue;
         TempCopy copy = SlotFor(workFolder, tag, record.copyName);
         copy.container = ContainerUnderRoot(record, root);
         if (copy.container.empty()) continue;
         left.push_back(copy);
-    } while (FindNextFileW(find.get(), &found));
+    }
     return left;
 }

@@ -43,6 +43,3 @@ bool RemoveTempCopy(const TempCopy& copy);
 // their containers rebased onto `root`. Records of other vaults are left
 // alone; records that cannot be read are skipped.
 std::vector<TempCopy> FindLeftTempCopies(uint32_t keyId, const platform::Path& root);
-
-// A name that can be used as a file name in a folder of its own.
-bool IsUsableFileName(const std::u16string& name);

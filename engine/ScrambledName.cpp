@@ -4,7 +4,6 @@
 
 #include "crypto/Tiger.h"
 #include "platform/FileSystem.h"
-#include "vault/VaultConfig.h"
 
 std::u16string ScrambledFileName(const std::u16string& fileName) {
     const std::u16string upper = platform::UpperCase(fileName);
@@ -26,10 +25,8 @@ std::u16string ScrambledFileName(const std::u16string& fileName) {
     return name + kScrambledExtension;
 }
 
-void ScrambleDestination(EncryptWorkItem& item) {
-    // The option may have changed on disk since start-up.
-    g_config.Load();
-    if (g_config.scrambleNames() != 1) return;
+void ScrambleDestination(EncryptWorkItem& item, bool scrambleNames) {
+    if (!scrambleNames) return;
 
     const platform::Path full = platform::FullPath(item.destination);
     const char16_t separators[] = {platform::kPathSeparator, u'\\', u'\0'};

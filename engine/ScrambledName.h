@@ -10,6 +10,6 @@ constexpr char16_t kScrambledExtension[] = u".vxx";
 // 24 hexadecimal digits from the Tiger digest of the upper-cased name, then ".vxx".
 std::u16string ScrambledFileName(const std::u16string& fileName);
 
-// Reloads the configuration and, when scrambling is on, replaces the file part
-// of the item's destination by its scrambled name. The path is kept whole.
-void ScrambleDestination(EncryptWorkItem& item);
+// With the option on, replaces the file part of the item's destination by
+// its scrambled name. The path is kept whole.
+void ScrambleDestination(EncryptWorkItem& item, bool scrambleNames);

@@ -117,6 +117,7 @@ public:
         BeginBusy(disableMain, saved, text);
     }
     void endBusy(const SavedStatus& saved) override { EndBusy(saved); }
+    void showStatus(const std::u16string& text) override { SetStatusText(text); }
     void pumpMessages() override { PumpMainWindowMessages(); }
     void runOnUiThread(const std::function<void()>& work) override { g_dirTree.RunOnUiThread(work); }
 

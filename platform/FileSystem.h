@@ -101,9 +101,45 @@ bool CopyWholeFile(const Path& from, const Path& to);
 bool CreateFolder(const Path& path);  // true if it exists afterwards
 // The system's temporary folder, ending in the separator.
 Path TempFolder();
-// The names of the entries of `folder` ("." and ".." left out); empty when it
-// cannot be read.
+// One entry of a folder as its listing gives it.
+struct FolderEntry {
+    std::u16string name;
+    bool isFolder = false;
+    // A symbolic link or reparse point (junction, mount point): walkers do
+    // not follow one, or a link to an ancestor would never end.
+    bool isLink = false;
+    uint64_t size = 0;       // 0 for folders
+    uint64_t lastWrite = 0;  // file time, UTC
+    uint32_t attributes = 0;
+};
+// Every entry of `folder` but "." and ".."; with or without a final
+// separator. False when the folder cannot be read; an empty folder is true.
+// The entries are read whole first, so what the caller then creates in the
+// folder is not met.
+bool ReadFolder(const Path& folder, std::vector<FolderEntry>* entries);
+// The names alone; empty when the folder cannot be read.
 std::vector<std::u16string> ListFolder(const Path& folder);
+bool IsFolder(const Path& path);
+// The size the folder entry records, without opening the file (so a file
+// another program holds open is measured too); 0 for a folder.
+bool EntrySize(const Path& path, uint64_t* size);
+
+// Which file is at a path now: a file put in its place by a rename is
+// another file even when its times and size were copied over.
+struct FileIdentity {
+    bool exists = false;
+    uint64_t volume = 0;
+    uint64_t index = 0;
+    uint64_t lastWrite = 0;
+    uint64_t size = 0;
+
+    bool operator==(const FileIdentity& other) const {
+        return exists == other.exists && volume == other.volume && index == other.index &&
+               lastWrite == other.lastWrite && size == other.size;
+    }
+    bool operator!=(const FileIdentity& other) const { return !(*this == other); }
+};
+FileIdentity IdentityOf(const Path& path);
 // An absolute form of the path, resolved against the current directory.
 Path FullPath(const Path& path);
 // Windows' upper-casing, one UTF-16 unit at a time, the same in every build.

@@ -38,7 +38,7 @@ std::u16string ListRenameRefusal(const platform::Path& currentFolder, const plat
                                  const std::u16string& newName, platform::Path* newPath, platform::Path* oldPath) {
     if (!AppendShellPath(currentFolder, newName, newPath) || !AppendShellPath(currentFolder, itemPath, oldPath))
         return u"Illegal Name.  The file name, along with the length of all parent folders is too long.";
-    if (HasForbiddenNameCharacter(newName)) return u"Illegal Filename.  Please try again with a new filename.";
+    if (HasForbiddenNameCharacter(newName)) return kIllegalNameText;
     if (!newName.empty() && newName[0] == u'.') return u"Illegal Filename.  The filename may not start with a . ";
     if (newName.size() + currentFolder.size() >= kListRenameUnits)
         return u"Illegal File Name.  The file name, along with the length of all parent folders is too long.";

@@ -20,6 +20,7 @@ constexpr char16_t kRenameErrorCaption[] = u"Rename Error";
 constexpr char16_t kFolderRenameErrorCaption[] = u"Vaultkeep Rename Error";
 constexpr char16_t kScrambledConflictCaption[] = u"Rename error";
 constexpr char16_t kScrambledConflictText[] = u"The filename you entered already exists.  Please remove it first.";
+constexpr char16_t kIllegalNameText[] = u"Illegal Filename.  Please try again with a new filename.";
 constexpr char16_t kNameExistsText[] = u"That name already exists.";
 constexpr char16_t kFolderExistsText[] =
     u"A file or directory with that name already exists.  Please choose another name.";

@@ -313,6 +313,36 @@ Path TempFolder() {
     return FromUtf8(folder);
 }
 
+bool ReadFolder(const Path& folder, std::vector<FolderEntry>* entries) {
+    entries->clear();
+    Path prefix = folder;
+    if (!prefix.empty() && prefix.back() != u'/') prefix += u'/';
+    DIR* dir = opendir(Native(prefix).c_str());
+    if (!dir) {
+        SetLastError(errno);
+        return false;
+    }
+    while (const dirent* found = readdir(dir)) {
+        const std::string name = found->d_name;
+        if (name == "." || name == "..") continue;
+        FolderEntry entry;
+        entry.name = FromUtf8(name);
+        const std::string native = Native(prefix + entry.name);
+        struct stat st;
+        if (lstat(native.c_str(), &st) != 0) continue;
+        entry.isLink = S_ISLNK(st.st_mode);
+        // A link is described by what it points to; a dangling one is left out.
+        if (entry.isLink && stat(native.c_str(), &st) != 0) continue;
+        entry.isFolder = S_ISDIR(st.st_mode);
+        entry.size = entry.isFolder ? 0 : static_cast<uint64_t>(st.st_size);
+        entry.lastWrite = ToFileTime(st.st_mtim);
+        entry.attributes = GetAttributes(prefix + entry.name);
+        entries->push_back(entry);
+    }
+    closedir(dir);
+    return true;
+}
+
 std::vector<std::u16string> ListFolder(const Path& folder) {
     std::vector<std::u16string> names;
     DIR* dir = opendir(Native(folder).c_str());
@@ -323,6 +353,33 @@ std::vector<std::u16string> ListFolder(const Path& folder) {
     }
     closedir(dir);
     return names;
+}
+
+bool IsFolder(const Path& path) {
+    struct stat st;
+    return stat(Native(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool EntrySize(const Path& path, uint64_t* size) {
+    struct stat st;
+    if (stat(Native(path).c_str(), &st) != 0) {
+        SetLastError(errno);
+        return false;
+    }
+    *size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+FileIdentity IdentityOf(const Path& path) {
+    FileIdentity identity;
+    struct stat st;
+    if (stat(Native(path).c_str(), &st) != 0) return identity;
+    identity.exists = true;
+    identity.volume = static_cast<uint64_t>(st.st_dev);
+    identity.index = static_cast<uint64_t>(st.st_ino);
+    identity.lastWrite = ToFileTime(st.st_mtim);
+    identity.size = static_cast<uint64_t>(st.st_size);
+    return identity;
 }
 
 Path FullPath(const Path& path) {

@@ -201,20 +201,70 @@ Path TempFolder() {
     return Path(reinterpret_cast<const char16_t*>(buffer), n);
 }
 
-std::vector<std::u16string> ListFolder(const Path& folder) {
-    std::vector<std::u16string> names;
+bool ReadFolder(const Path& folder, std::vector<FolderEntry>* entries) {
+    entries->clear();
     Path pattern = folder;
-    if (!pattern.empty() && pattern.back() != u'\\') pattern += u'\\';
+    if (!pattern.empty() && pattern.back() != u'\\' && pattern.back() != u'/') pattern += u'\\';
     pattern += u'*';
     WIN32_FIND_DATAW found;
     const HANDLE find = FindFirstFileW(W(pattern), &found);
-    if (find == INVALID_HANDLE_VALUE) return names;
+    if (find == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
     do {
         const std::u16string name = reinterpret_cast<const char16_t*>(found.cFileName);
-        if (name != u"." && name != u"..") names.push_back(name);
+        if (name == u"." || name == u"..") continue;
+        FolderEntry entry;
+        entry.name = name;
+        entry.isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        entry.isLink = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        entry.size = entry.isFolder ? 0 : ((uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow);
+        entry.lastWrite = (uint64_t{found.ftLastWriteTime.dwHighDateTime} << 32) | found.ftLastWriteTime.dwLowDateTime;
+        entry.attributes = found.dwFileAttributes;
+        entries->push_back(entry);
     } while (FindNextFileW(find, &found));
     FindClose(find);
+    return true;
+}
+
+std::vector<std::u16string> ListFolder(const Path& folder) {
+    std::vector<FolderEntry> entries;
+    std::vector<std::u16string> names;
+    if (ReadFolder(folder, &entries))
+        for (FolderEntry& entry : entries) names.push_back(std::move(entry.name));
     return names;
+}
+
+bool IsFolder(const Path& path) {
+    const DWORD attributes = GetFileAttributesW(W(path));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool EntrySize(const Path& path, uint64_t* size) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(W(path), GetFileExInfoStandard, &data)) return false;
+    *size = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                ? 0
+                : (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+    return true;
+}
+
+FileIdentity IdentityOf(const Path& path) {
+    FileIdentity identity;
+    HANDLE file = CreateFileW(W(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        identity.exists = FileExists(path);
+        return identity;
+    }
+    identity.exists = true;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(file, &info)) {
+        identity.volume = info.dwVolumeSerialNumber;
+        identity.index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+        identity.lastWrite = FromFt(info.ftLastWriteTime);
+        identity.size = (uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    }
+    CloseHandle(file);
+    return identity;
 }
 
 Path FullPath(const Path& path) {

@@ -468,4 +468,31 @@ TEST_F(CommandLineTest, VerifyFindsDamagedAndForeignContainers) {
     EXPECT_EQ(std::string::npos, bad.out.find("plain.txt")) << bad.out;
 }
 
+// A container whose stored name climbs out of the folder is reported by name
+// and left as it is; the rest of the command goes on and the exit says so.
+TEST_F(CommandLineTest, AForgedStoredNameIsRefusedAndTheRestIsDecrypted) {
+    platform::CreateFolder(drive / u"In");
+    WriteAll(drive / u"In/forged.txt", "forged");
+    WriteAll(drive / u"In/sound.txt", "sound");
+    ASSERT_EQ(0, Run("encrypt In").code);
+    LogInHere();
+    const Path forged = drive / u"In/" + ScrambledFileName(u"forged.txt");
+    ASSERT_TRUE(RewriteStoredName(forged, u"../x"));
+    const std::string forgedBytes = ReadAll(forged);
+
+    TempDir out;
+    Result to = Run("decrypt In --to " + Quoted(platform::ToUtf8(out / u"chosen")));
+    EXPECT_EQ(1, to.code);
+    EXPECT_NE(std::string::npos, to.err.find(platform::ToUtf8(forged))) << to.err;
+    EXPECT_EQ("sound", ReadAll(out / u"chosen/In/sound.txt"));
+    EXPECT_FALSE(platform::FileExists(out / u"chosen/x"));
+    EXPECT_FALSE(platform::FileExists(out / u"x"));
+
+    Result inPlace = Run("decrypt In");
+    EXPECT_EQ(1, inPlace.code);
+    EXPECT_EQ("sound", ReadAll(drive / u"In/sound.txt"));
+    EXPECT_FALSE(platform::FileExists(drive / u"x"));
+    EXPECT_EQ(forgedBytes, ReadAll(forged)) << "the refused container is left as it is";
+}
+
 }  // namespace

@@ -131,7 +131,7 @@ TEST_F(JobRoundTripTest, ScrambledNameBesideThePlainFile) {
     const platform::Path plain = drive / u"a.txt";
     WriteAll(plain, "hello");
     EncryptWorkItem item = MakeEncryptWorkItem(true, plain, plain, u"a.txt");
-    ScrambleDestination(item);
+    ScrambleDestination(item, g_config.scrambleNames() == 1);
     EXPECT_EQ(Printable(FileNameOf(item.destination)), "e1F92b95793C3a3A500Ba54E.vxx");
     CEncryptJob job;
     job.AddWorkItem(item);

@@ -46,16 +46,9 @@ protected:
         SetUpVault(u"Secret pw", u"Fido");  // a new vault scrambles names
     }
 
-    // The option as the drive's file holds it, and the opposite in memory.
-    void SaveScrambleOption(uint32_t onDisk) {
-        g_config.setScrambleNames(onDisk);
-        ASSERT_EQ(g_config.Save(nullptr), SaveStatus::kSaved);
-        g_config.setScrambleNames(onDisk ^ 1u);
-    }
-
-    static Path Scrambled(const Path& destination) {
+    static Path Scrambled(const Path& destination, bool scrambleNames = true) {
         EncryptWorkItem item = MakeEncryptWorkItem(false, destination, destination, u"Report.doc");
-        ScrambleDestination(item);
+        ScrambleDestination(item, scrambleNames);
         EXPECT_EQ(item.source, destination);
         EXPECT_EQ(Printable(item.name), "Report.doc");
         return item.destination;
@@ -76,14 +69,10 @@ TEST_F(ScrambleDestinationTest, KeepsALongFolderWhole) {
     EXPECT_EQ(Printable(result), Printable(folder + u"e1F92b95793C3a3A500Ba54E.vxx"));
 }
 
-TEST_F(ScrambleDestinationTest, FollowsTheOptionSavedOnTheDrive) {
+TEST_F(ScrambleDestinationTest, FollowsTheOptionItIsGiven) {
     const Path destination = drive / u"Report.doc";
-    SaveScrambleOption(0);
-    EXPECT_EQ(Scrambled(destination), destination);
-    EXPECT_EQ(g_config.scrambleNames(), 0u);
-
-    SaveScrambleOption(1);
-    EXPECT_EQ(Scrambled(destination), drive / ScrambledFileName(u"Report.doc"));
+    EXPECT_EQ(Scrambled(destination, false), destination);
+    EXPECT_EQ(Scrambled(destination, true), drive / ScrambledFileName(u"Report.doc"));
 }
 
 }  // namespace

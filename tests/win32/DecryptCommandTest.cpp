@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
-#include "commands/CopyRoom.h"
 #include "commands/DecryptCommand.h"
 #include "explorer/ScanThreads.h"
+#include "plan/CopyRoom.h"
 #include "rules/TreePaths.h"
 #include "platform/Faults.h"
 #include "res/resource.h"
@@ -146,6 +146,38 @@ TEST_F(DecryptCommandTest, DecryptToCopiesPlainFilesAndDecryptsContainers) {
     EXPECT_EQ(ReadAll(drive / u"plain.txt"), "plain");
 }
 
+// A container whose stored name climbs out of the folder it is decrypted
+// into: it is refused by name and left as it is, nothing lands outside the
+// folder, and the sound container beside it is decrypted.
+enum class DecryptWay { kInto, kInPlace, kFolder };
+
+class ForgedStoredName : public DecryptCommandTest, public ::testing::WithParamInterface<DecryptWay> {};
+
+TEST_P(ForgedStoredName, IsRefusedAndNothingLandsOutsideTheFolder) {
+    ASSERT_TRUE(platform::CreateFolder(drive / u"In"));
+    const platform::Path forged = MakeContainer(drive / u"In\\forged.txt", "forged");
+    ASSERT_TRUE(RewriteStoredName(forged, u"..\\x"));
+    MakeContainer(drive / u"In\\sound.txt", "sound");
+    TempDir outer;
+    const platform::Path chosen = outer / u"chosen";
+    ASSERT_TRUE(platform::CreateFolder(chosen));
+    prompt.AnswerFolder(chosen);
+    Show(drive / u"In\\");
+    if (GetParam() != DecryptWay::kFolder) Select({u"..\\x", u"sound.txt"});
+    Run(GetParam() == DecryptWay::kInto ? command::kDecryptTo : command::kDecrypt);
+
+    EXPECT_FALSE(platform::FileExists(outer / u"x")) << "written outside the chosen folder";
+    EXPECT_FALSE(platform::FileExists(drive / u"x")) << "written outside the container's folder";
+    const platform::Path soundPlain = GetParam() == DecryptWay::kInPlace ? drive / u"In\\sound.txt" : chosen + u"\\sound.txt";
+    EXPECT_EQ(ReadAll(soundPlain), "sound");
+    EXPECT_EQ(Decipher(forged), "forged") << "the refused container stays as it was";
+    ASSERT_EQ(prompt.shown().size(), 1u) << MessagesText();
+    EXPECT_NE(prompt.shown()[0].text.find(forged), std::u16string::npos) << MessagesText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ForgedStoredName,
+                         ::testing::Values(DecryptWay::kInto, DecryptWay::kInPlace, DecryptWay::kFolder));
+
 // A drive with containers and plain files at several depths, an empty
 // folder and dot-names.
 class FolderTree : public DecryptCommandTest {
@@ -161,8 +193,8 @@ protected:
         WriteAll(drive / u"Docs\\.profile", "dot file");
         Show(drive.path());
     }
-    const std::vector<std::string> mirrored_ = {"Docs\\Old\\deep.txt", "Photos\\plain.jpg", "Vaultkeep.dat",
-                                                "top.txt"};
+    // The configuration file is the program's own and stays on the drive.
+    const std::vector<std::string> mirrored_ = {"Docs\\Old\\deep.txt", "Photos\\plain.jpg", "top.txt"};
 };
 
 TEST_F(FolderTree, WithoutSelectionTheCurrentFolderIsMirroredIntoTheChosenFolder) {
@@ -264,19 +296,10 @@ TEST_F(DecryptCommandTest, FolderFilesTooLongForTheDestinationAreRefused) {
     Show(drive.path());
     Run(command::kDecrypt);
 
-    ASSERT_EQ(prompt.shown().size(), 2u) << MessagesText();  // the long container and the configuration file
+    ASSERT_EQ(prompt.shown().size(), 1u) << MessagesText();  // the long container
     for (const ShownMessage& shown : prompt.shown()) EXPECT_EQ(Printable(shown.caption), "Filename length error");
     EXPECT_EQ(ReadAll(deep + u"\\s.txt"), "short");
     EXPECT_EQ(FilesBelow(deep + u"\\"), std::vector<std::string>{"s.txt"});
-}
-
-TEST(CreateDirectoryPath, CreatesEveryMissingFolderAboveThePath) {
-    TempDir root;
-    CreateDirectoryPath(root / u"a\\b\\c\\file.txt");
-    EXPECT_TRUE(platform::GetAttributes(root / u"a\\b\\c") & platform::kAttrDirectory);
-    EXPECT_FALSE(platform::FileExists(root / u"a\\b\\c\\file.txt"));
-    CreateDirectoryPath(root / u"a\\b\\c\\file.txt");  // existing folders are fine
-    EXPECT_TRUE(platform::GetAttributes(root / u"a\\b\\c") & platform::kAttrDirectory);
 }
 
 // A sparse file stands for a large one without taking the space.

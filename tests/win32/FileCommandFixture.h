@@ -113,7 +113,7 @@ protected:
     platform::Path MakeContainer(const platform::Path& plain, const std::string& bytes) {
         WriteAll(plain, bytes);
         EncryptWorkItem item = MakeEncryptWorkItem(true, plain, plain, FileNameOf(plain));
-        ScrambleDestination(item);
+        ScrambleDestination(item, g_config.scrambleNames() == 1);
         CEncryptJob job;
         job.AddWorkItem(item);
         EXPECT_EQ(job.Run(), 0);

@@ -665,6 +665,7 @@ public:
         Note("endBusy");
         busy_ = saved.wasBusy;
     }
+    void showStatus(const std::u16string& text) override { Note("showStatus " + Printable(text)); }
     void pumpMessages() override { Note("pumpMessages"); }
     void runOnUiThread(const std::function<void()>& work) override { work(); }
 

@@ -727,21 +727,29 @@ TEST_F(OpenCommandTest, ACopyStillHeldByAnApplicationKeepsItsRecord) {
     EXPECT_TRUE(NothingLeftInTheWorkFolder());
 }
 
-TEST_F(OpenCommandTest, AStoredNameThatIsNoFileNameIsRefused) {
+// Names that climb out of the copy's folder, name a device or end where
+// Windows would cut them.
+class UnusableStoredName : public OpenCommandTest, public ::testing::WithParamInterface<const char16_t*> {};
+
+TEST_P(UnusableStoredName, IsRefused) {
+    const std::u16string storedName = GetParam();
     const platform::Path container = MakeContainer(u"x.txt", "content");
-    ASSERT_TRUE(RewriteStoredName(container, u"..\\..\\escape.txt"));
+    ASSERT_TRUE(RewriteStoredName(container, storedName));
     const FileState before = StateOf(container);
     Select({container});
     RunCommand(command::kOpen);
 
     ASSERT_EQ(prompt.shown().size(), 1u);
     EXPECT_EQ(Printable(prompt.shown()[0].text),
-              Printable(u"The encrypted file " + container + u" can not be opened: the file name stored in it "
-                        u"(..\\..\\escape.txt) can not be used for a file."));
+              Printable(u"The encrypted file " + container + u" can not be opened: the file name stored in it (" +
+                        storedName + u") can not be used for a file."));
     EXPECT_EQ(Printable(prompt.shown()[0].caption), "Vaultkeep Error");
     EXPECT_TRUE(StateOf(container) == before);
     EXPECT_EQ(RunningWatchers(), 0);
     EXPECT_TRUE(NothingLeftInTheWorkFolder());
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, UnusableStoredName,
+                         ::testing::Values(u"..\\..\\escape.txt", u"CON.txt", u"lpt1", u"letter.txt."));
 
 }  // namespace

@@ -1,21 +1,17 @@
-#include "commands/CopyRoom.h"
-
-#include <windows.h>
+#include "plan/CopyRoom.h"
 
 #include <cstdint>
+#include <string>
 
-#include "platform/FileSystem.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
-#include "platform/win32/Wide.h"
 
-bool HasRoomToCopy(const std::u16string& source, const std::u16string& destination) {
-    const std::u16string root = destination.empty() ? std::u16string() : destination.substr(0, 1) + u":\\";
+bool HasRoomToCopy(const platform::Path& source, const platform::Path& destination) {
+    const platform::Path root = platform::DriveRootOf(destination);
     uint64_t available = 0;
     if (!platform::FreeBytesFor(root, &available)) available = 0;
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(platform::W(source), GetFileExInfoStandard, &data)) return false;
-    const uint64_t size = (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+    uint64_t size = 0;
+    if (!platform::EntrySize(source, &size)) return false;
     if (size <= available) return true;
     const std::u16string text = platform::Truncated(
         platform::FormatText(u"There are not enough bytes free on %s to copy %s.\r\nAt least %s bytes are required and "

@@ -1,0 +1,44 @@
+// What an encryption takes before its job runs and what it removes after,
+// for the window and the command line alike: folders are walked (links not
+// followed), dot-names and the program's own files are left out, files that
+// already are containers are passed over, paths too long for the container's
+// folder are refused, and an existing scrambled container is replaced only
+// when the "Conflict" question is answered Yes.
+#pragma once
+#include <vector>
+
+#include "engine/EncryptJob.h"
+#include "plan/PlanObserver.h"
+#include "platform/FileSystem.h"
+
+class EncryptPlan {
+public:
+    // `scrambleNames` is the option as the command found it, once for all files.
+    EncryptPlan(CEncryptJob& job, bool scrambleNames, PlanObserver& observer);
+
+    // A file encrypted where it lies, or every file below a folder.
+    void Add(const platform::Path& path);
+    // A file from anywhere, encrypted into `folder` and kept where it was.
+    void AddImported(const platform::Path& source, const platform::Path& folder);
+
+    // Just before the job runs: what lies at each destination now.
+    void NoteDestinations();
+    // After the job: which items have a new container in place. With
+    // scrambled names the plain file beside such a container is removed;
+    // an older container of the same name, or none, means the plain file is
+    // still the only current copy and it stays.
+    std::vector<bool> FinishAfterJob();
+
+    bool scrambleNames() const { return scrambleNames_; }
+
+private:
+    void AddFolder(const platform::Path& folder);
+    void AddFile(const platform::Path& path);
+
+    CEncryptJob& job_;
+    bool scrambleNames_;
+    PlanObserver& observer_;
+    std::vector<platform::FileIdentity> before_;
+    // Per item: encrypted where it lies, so its plain file may go afterwards.
+    std::vector<bool> inPlace_;
+};
