@@ -10,14 +10,17 @@
 #include <atomic>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "explorer/ExplorerState.h"
 #include "explorer/DirTree.h"
 #include "explorer/ScanThreads.h"
 #include "platform/FileSystem.h"
+#include "platform/win32/UniqueHandle.h"
 #include "platform/win32/Wide.h"
+#include "win/MessagePump.h"
+#include "win/Thread.h"
+#include "win/UiMailbox.h"
 
 namespace {
 
@@ -63,15 +66,14 @@ platform::Path MakeDrive() {
 int EnumerateAll(const platform::Path& folder) {
     int entries = 0;
     WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW(platform::W(folder + u"*"), &found);
-    if (find == INVALID_HANDLE_VALUE) return 0;
+    platform::FindHandle find(folder + u"*", &found);
+    if (!find) return 0;
     do {
         const std::u16string name = reinterpret_cast<const char16_t*>(found.cFileName);
         if (name == u"." || name == u"..") continue;
         ++entries;
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) entries += EnumerateAll(folder + name + u"\\");
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
+    } while (find.Next(&found));
     return entries;
 }
 
@@ -94,11 +96,7 @@ Figures TimedRescan() {
     StartRescanThread();
     while (g_dirTree.RescanRunning()) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
+        PumpWaitingMessages();
         const double now = NowMs();
         longest = std::max(longest, now - last);
         last = now;
@@ -110,11 +108,7 @@ Figures TimedRescan() {
 void PumpUntil(const std::atomic<bool>& done) {
     while (!done) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
+        PumpWaitingMessages();
     }
 }
 
@@ -123,12 +117,13 @@ void PumpUntil(const std::atomic<bool>& done) {
 double RoundTripsMs(int count) {
     std::atomic<bool> done{false};
     const double start = NowMs();
-    std::thread worker([&] {
-        for (int i = 0; i < count; ++i) g_dirTree.RunOnUiThread([] {});
+    const KernelHandle worker = StartThread([&] {
+        for (int i = 0; i < count; ++i) UiThreadMailbox().Run([] {});
         done = true;
+        return DWORD{0};
     });
     PumpUntil(done);
-    worker.join();
+    WaitForSingleObject(worker.get(), INFINITE);
     return NowMs() - start;
 }
 
@@ -165,15 +160,14 @@ double InsertsMs(HWND host, const std::vector<platform::Path>& folders, const pl
 // Every folder under `folder`, each before the folders inside it.
 void CollectFolders(const platform::Path& folder, std::vector<platform::Path>* out) {
     WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW(platform::W(folder + u"*"), &found);
-    if (find == INVALID_HANDLE_VALUE) return;
+    platform::FindHandle find(folder + u"*", &found);
+    if (!find) return;
     do {
         const std::u16string name = reinterpret_cast<const char16_t*>(found.cFileName);
         if (name == u"." || name == u".." || !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
         out->push_back(folder + name);
         CollectFolders(folder + name + u"\\", out);
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
+    } while (find.Next(&found));
 }
 
 }  // namespace
@@ -195,6 +189,7 @@ int main() {
     ShowWindow(host, SW_SHOW);
     g_explorer.instance = GetModuleHandleW(nullptr);
     g_explorer.mainWindow = host;
+    UiThreadMailbox().Open(host);
     g_dirTree.Create(host);
     g_dirTree.SetRootPath(root);
 

@@ -16,7 +16,7 @@
 #include "explorer/DirTree.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
-#include "platform/win32/FindHandle.h"
+#include "platform/win32/UniqueHandle.h"
 #include "platform/win32/Wide.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "rules/TreePaths.h"
-#include "platform/win32/FindHandle.h"
+#include "platform/win32/UniqueHandle.h"
 #include "platform/win32/Wide.h"
 
 namespace {

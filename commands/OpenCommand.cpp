@@ -8,6 +8,7 @@
 #include "commands/CommandEntryPoints.h"
 #include "explorer/FileList.h"
 #include "explorer/DirTree.h"
+#include "explorer/MainWindow.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
@@ -17,6 +18,7 @@ namespace {
 constexpr size_t kStoredNameCapacity = 260;
 // Gives the application time to come up before the next file or command.
 constexpr uint32_t kPauseAfterWatcherMs = 750;
+constexpr UINT kRefreshAfterEncryptBackMs = 500;
 
 void ReportCannotPrepare(PrepareResult result, const platform::Path& container, const std::u16string& storedName) {
     std::u16string text;
@@ -48,6 +50,9 @@ void OpenContainer(const platform::Path& container, const std::u16string& stored
     }
     auto record = std::make_unique<WatchRecord>();
     record->copy = copy;
+    // The tree belongs to the UI thread: the current folder is taken there.
+    record->beforeLaunch = [] { SyncCurrentFolder(); };
+    record->afterEncryptBack = [] { StartMainTimer(kTimerListRefresh, kRefreshAfterEncryptBackMs); };
     if (!StartWatcher(watcher, &record)) {
         RemoveTempCopy(copy);
         return;

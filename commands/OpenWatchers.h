@@ -2,6 +2,7 @@
 // its copy was handed to, enciphers a changed copy back into the container
 // and removes the copy.
 #pragma once
+#include <functional>
 #include <memory>
 
 #include "commands/TempCopies.h"
@@ -9,6 +10,11 @@
 // Owned by the watcher it is handed to.
 struct WatchRecord {
     TempCopy copy;
+    // What the window does around the watch, each run on the UI thread through
+    // its mailbox: before the application starts (the watcher waits for it),
+    // and after a changed copy went back into its container.
+    std::function<void()> beforeLaunch;
+    std::function<void()> afterEncryptBack;
 };
 
 using WatcherBody = void (*)(WatchRecord* record);

@@ -4,6 +4,7 @@
 
 #include "engine/ContainerIo.h"
 #include "engine/WipeFile.h"
+#include "platform/win32/UniqueHandle.h"
 #include "platform/win32/Wide.h"
 #include "vault/VaultConfig.h"
 #include "vault/VaultKey.h"
@@ -25,21 +26,6 @@ public:
     }
     FindHandle(const FindHandle&) = delete;
     FindHandle& operator=(const FindHandle&) = delete;
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
-
-class OwnedHandle {
-public:
-    explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
-    ~OwnedHandle() {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    }
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
     bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
     HANDLE get() const { return handle_; }
 
@@ -81,9 +67,9 @@ TempCopy SlotFor(const platform::Path& workFolder, const std::u16string& tag, co
 // CREATE_NEW: a record that exists belongs to another opening, perhaps of
 // another run, and is never overwritten.
 bool WriteNewRecord(const platform::Path& path, const std::string& bytes) {
-    OwnedHandle file(CreateFileW(platform::W(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                 nullptr));
-    if (!file.valid()) return false;
+    const platform::KernelHandle file(CreateFileW(platform::W(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
     DWORD written = 0;
     const bool ok = WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
                     written == bytes.size() && FlushFileBuffers(file.get());

@@ -10,6 +10,7 @@
 #include "win/MessagePump.h"
 #include "explorer/Splitter.h"
 #include "explorer/Toolbar.h"
+#include "win/UiMailbox.h"
 #include "win/WindowClass.h"
 #include "explorer/DirTree.h"
 #include "explorer/ScanThreads.h"
@@ -17,6 +18,8 @@
 #include "platform/Prompt.h"
 #include "platform/win32/Wide.h"
 #include "res/resource.h"
+
+CMainWindow g_mainWindow;
 
 namespace {
 
@@ -99,16 +102,22 @@ std::u16string FreeSpaceText(uint64_t availableBytes, const std::u16string& fold
 bool RegisterMainClass(HINSTANCE instance) {
     static std::u16string className;
     className = LoadResourceString(instance, IDS_CLASS_NAME);
-    return RegisterProgramClass(instance, platform::W(className), &MainWindowProc);
+    return RegisterProgramClass(instance, platform::W(className), &CMainWindow::WindowProc);
+}
+
+HWND CMainWindow::Create(HINSTANCE instance, const wchar_t* className, const wchar_t* title) {
+    HWND window = CreateBound(0, className, title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, nullptr, nullptr, instance);
+    // The panes' scans need the mailbox from the start.
+    if (window) UiThreadMailbox().Open(window);
+    return window;
 }
 
 bool CreateMainWindow(HINSTANCE instance, int showCommand) {
     g_explorer.instance = instance;
     const std::u16string className = LoadResourceString(instance, IDS_CLASS_NAME);
     const std::u16string title = LoadResourceString(instance, IDS_APP_TITLE);
-    HWND window = CreateWindowExW(0, platform::W(className), platform::W(title), WS_OVERLAPPEDWINDOW,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                                  instance, nullptr);
+    HWND window = g_mainWindow.Create(instance, platform::W(className), platform::W(title));
     if (!window) return false;
     const WindowPlacement place =
         MainWindowPlacement(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));

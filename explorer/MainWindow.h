@@ -7,6 +7,7 @@
 #include <string>
 
 #include "explorer/MainTimers.h"
+#include "win/BaseWindow.h"
 
 
 constexpr UINT kListRefreshDelayMs = 200;
@@ -43,13 +44,26 @@ struct SavedStatus {
     bool wasBusy = false;
 };
 
-// Registers the class named by string 109, with menu 109 and the window
-// procedure of MainWindowProc.cpp.
+// The main window's object. While the window lives it keeps the UI thread's
+// mailbox open, so that the background threads reach the windows through it.
+class CMainWindow : public BaseWindow<CMainWindow> {
+public:
+    HWND Create(HINSTANCE instance, const wchar_t* className, const wchar_t* title);
+
+private:
+    friend class BaseWindow<CMainWindow>;
+    // MainWindowProc.cpp.
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+};
+
+extern CMainWindow g_mainWindow;
+
+// Registers the class named by string 109, with menu 109 and the main
+// window's procedure.
 bool RegisterMainClass(HINSTANCE instance);
 // Creates the window with its toolbar, status bar, tree, list and splitter,
 // shows it, and starts the scan threads. False when the window cannot be made.
 bool CreateMainWindow(HINSTANCE instance, int showCommand);
-LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Places toolbar, status bar and splitter in the main window's client area.
 // Does nothing until the splitter exists.

@@ -14,6 +14,7 @@
 #include "platform/Prompt.h"
 #include "vault/IdleRule.h"
 #include "vault/VaultConfig.h"
+#include "win/UiMailbox.h"
 
 namespace {
 
@@ -147,6 +148,8 @@ LRESULT OnDestroy(HWND window) {
         g_explorer.splitter = nullptr;
         g_explorer.statusBar = nullptr;
         platform::SetMainWindow(nullptr);
+        // Scans still running find it closed and stop waiting for the windows.
+        UiThreadMailbox().Close();
     }
     PostQuitMessage(0);
     return 0;
@@ -154,7 +157,8 @@ LRESULT OnDestroy(HWND window) {
 
 }  // namespace
 
-LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CMainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    const HWND window = hwnd();
     switch (message) {
     case WM_SIZE:
         return OnSize(window);

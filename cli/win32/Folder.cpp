@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/win32/FindHandle.h"
+#include "platform/win32/UniqueHandle.h"
 #include "platform/win32/Wide.h"
 
 namespace {

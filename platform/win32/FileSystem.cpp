@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/Faults.h"
+#include "platform/win32/UniqueHandle.h"
 #include "platform/win32/Wide.h"
 
 namespace platform {
@@ -203,13 +204,12 @@ std::vector<std::u16string> ListFolder(const Path& folder) {
     if (!pattern.empty() && pattern.back() != u'\\') pattern += u'\\';
     pattern += u'*';
     WIN32_FIND_DATAW found;
-    const HANDLE find = FindFirstFileW(W(pattern), &found);
-    if (find == INVALID_HANDLE_VALUE) return names;
+    FindHandle find(pattern, &found);
+    if (!find) return names;
     do {
         const std::u16string name = reinterpret_cast<const char16_t*>(found.cFileName);
         if (name != u"." && name != u"..") names.push_back(name);
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
+    } while (find.Next(&found));
     return names;
 }
 
