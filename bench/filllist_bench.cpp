@@ -14,6 +14,7 @@
 #include "explorer/FileList.h"
 #include "rules/ListTexts.h"
 #include "platform/FileSystem.h"
+#include "platform/win32/UniqueHandle.h"
 #include "platform/win32/Wide.h"
 #include "vault/VaultConfig.h"
 #include "vault/VaultKey.h"
@@ -74,16 +75,15 @@ platform::Path MakeFolder() {
 double BareCost(const platform::Path& folder) {
     const double start = NowMs();
     WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW(platform::W(folder + u"*"), &found);
+    platform::FindHandle find(folder + u"*", &found);
     int headers = 0;
-    if (find != INVALID_HANDLE_VALUE) {
+    if (find) {
         do {
             const uint64_t size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
             if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !MayBeContainer(size)) continue;
             std::u16string name;
             if (ProbeContainer(folder + reinterpret_cast<const char16_t*>(found.cFileName), &name, 128)) ++headers;
-        } while (FindNextFileW(find, &found));
-        FindClose(find);
+        } while (find.Next(&found));
     }
     const double elapsed = NowMs() - start;
     if (headers != kFiles / 2) std::printf("warning: %d containers recognised\n", headers);

@@ -106,11 +106,8 @@ bool RegisterMainClass(HINSTANCE instance) {
 }
 
 HWND CMainWindow::Create(HINSTANCE instance, const wchar_t* className, const wchar_t* title) {
-    HWND window = CreateBound(0, className, title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                              CW_USEDEFAULT, nullptr, nullptr, instance);
-    // The panes' scans need the mailbox from the start.
-    if (window) UiThreadMailbox().Open(window);
-    return window;
+    return CreateBound(0, className, title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                       CW_USEDEFAULT, nullptr, nullptr, instance);
 }
 
 bool CreateMainWindow(HINSTANCE instance, int showCommand) {
@@ -124,6 +121,8 @@ bool CreateMainWindow(HINSTANCE instance, int showCommand) {
     MoveWindow(window, place.x, place.y, place.width, place.height, FALSE);
     g_explorer.mainWindow = window;
     platform::SetMainWindow(window);
+    // The panes' scans need the mailbox from the start.
+    UiThreadMailbox().Open(window);
     if (!s_accelerators) s_accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
 
     g_explorer.driveLetter = WorkingDriveLetter();

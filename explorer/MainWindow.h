@@ -44,8 +44,9 @@ struct SavedStatus {
     bool wasBusy = false;
 };
 
-// The main window's object. While the window lives it keeps the UI thread's
-// mailbox open, so that the background threads reach the windows through it.
+// The main window's object. While the program's main window lives, the UI
+// thread's mailbox is open for it, so that the background threads reach the
+// windows through it.
 class CMainWindow : public BaseWindow<CMainWindow> {
 public:
     HWND Create(HINSTANCE instance, const wchar_t* className, const wchar_t* title);

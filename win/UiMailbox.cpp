@@ -98,6 +98,8 @@ LRESULT UiMailbox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 UiMailbox& UiThreadMailbox() {
-    static UiMailbox mailbox;
-    return mailbox;
+    // Never destroyed: a watcher thread may still hand it work while the
+    // process ends.
+    static UiMailbox* const mailbox = new UiMailbox;
+    return *mailbox;
 }

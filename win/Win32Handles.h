@@ -9,30 +9,9 @@
 using platform::ComApartment;
 using platform::KernelHandle;
 
-struct RegistryKeyTraits {
-    using Handle = HKEY;
-    static Handle Null() { return nullptr; }
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle key) { RegCloseKey(key); }
-};
-
-struct GlobalMemoryTraits {
-    using Handle = HGLOBAL;
-    static Handle Null() { return nullptr; }
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle block) { GlobalFree(block); }
-};
-
-struct LibraryTraits {
-    using Handle = HMODULE;
-    static Handle Null() { return nullptr; }
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle module) { FreeLibrary(module); }
-};
-
-using RegistryKey = platform::UniqueHandle<RegistryKeyTraits>;
+using RegistryKey = platform::UniqueHandle<platform::NullMeansNoneTraits<HKEY, &RegCloseKey>>;
 // Whoever takes a block over (the clipboard, a drop) is handed release().
-using GlobalMemory = platform::UniqueHandle<GlobalMemoryTraits>;
-using LibraryHandle = platform::UniqueHandle<LibraryTraits>;
+using GlobalMemory = platform::UniqueHandle<platform::NullMeansNoneTraits<HGLOBAL, &GlobalFree>>;
+using LibraryHandle = platform::UniqueHandle<platform::NullMeansNoneTraits<HMODULE, &FreeLibrary>>;
 
 inline LibraryHandle LoadSystemLibrary(const wchar_t* name) { return LibraryHandle(LoadLibraryW(name)); }

@@ -164,14 +164,11 @@ bool MappedView::Map(const File& file) {
     Unmap();
     uint64_t size = 0;
     if (faults::MappingsDenied() || !file.Size(&size) || size == 0 || size > SIZE_MAX) return false;
-    HANDLE mapping = CreateFileMappingW(H(file.NativeHandle()), nullptr, PAGE_READONLY, 0, 0, nullptr);
+    KernelHandle mapping(CreateFileMappingW(H(file.NativeHandle()), nullptr, PAGE_READONLY, 0, 0, nullptr));
     if (!mapping) return false;
-    const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
-    if (!view) {
-        CloseHandle(mapping);
-        return false;
-    }
-    mapping_ = reinterpret_cast<intptr_t>(mapping);
+    const void* view = MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0);
+    if (!view) return false;
+    mapping_ = reinterpret_cast<intptr_t>(mapping.release());
     data_ = static_cast<const uint8_t*>(view);
     size_ = size;
     return true;

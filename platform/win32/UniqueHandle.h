@@ -46,6 +46,15 @@ private:
     Handle handle_ = Traits::Null();
 };
 
+// Most kinds of handle: null alone means none, and one call releases it.
+template <typename H, auto Release>
+struct NullMeansNoneTraits {
+    using Handle = H;
+    static Handle Null() { return nullptr; }
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle handle) { Release(handle); }
+};
+
 struct KernelHandleTraits {
     using Handle = HANDLE;
     static Handle Null() { return nullptr; }
