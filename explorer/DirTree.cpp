@@ -113,7 +113,7 @@ LRESULT CDirTree::HandleControlMessage(HWND window, UINT message, WPARAM wParam,
     case TVM_INSERTITEMW: {
         // Every item, whoever inserts it, gets its entry, so that the entries
         // name exactly the items that exist.
-        const LRESULT item = DefSubclassProc(window, message, wParam, lParam);
+        const LRESULT item = CallControlProc(window, message, wParam, lParam);
         if (item) marks_[reinterpret_cast<HTREEITEM>(item)] = 0;
         return item;
     }
@@ -131,10 +131,10 @@ LRESULT CDirTree::HandleControlMessage(HWND window, UINT message, WPARAM wParam,
         imageList_ = nullptr;
         hwnd_ = nullptr;
         root_ = hover_ = dropTarget_ = nullptr;
-        return DefSubclassProc(window, message, wParam, lParam);
+        return CallControlProc(window, message, wParam, lParam);
     }
     default:
-        return DefSubclassProc(window, message, wParam, lParam);
+        return CallControlProc(window, message, wParam, lParam);
     }
 }
 
@@ -151,7 +151,7 @@ LRESULT CDirTree::DeleteItemsReleasingPaths(HWND window, UINT message, WPARAM wP
     }
     indexedParent_ = nullptr;
     childIndex_.clear();
-    const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+    const LRESULT result = CallControlProc(window, message, wParam, lParam);
     if (message == TVM_DELETEITEM && !result) return result;
     for (auto& [item, path] : doomed) {
         marks_.erase(item);
@@ -167,8 +167,7 @@ void CDirTree::CollectSubtree(HTREEITEM item, std::vector<std::pair<HTREEITEM, w
     TVITEMW data{};
     data.mask = TVIF_PARAM | TVIF_HANDLE;
     data.hItem = item;
-    // Straight to the control: this runs inside the subclass, deleting.
-    DefSubclassProc(hwnd_, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&data));
+    CallControlProc(hwnd_, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&data));
     out->emplace_back(item, reinterpret_cast<wchar_t*>(data.lParam));
     for (HTREEITEM child = NextItem(hwnd_, item, TVGN_CHILD); child; child = NextItem(hwnd_, child, TVGN_NEXT))
         CollectSubtree(child, out);

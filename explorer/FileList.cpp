@@ -141,14 +141,14 @@ LRESULT CFileList::HandleControlMessage(HWND window, UINT message, WPARAM wParam
         return 0;
     }
     case WM_NCDESTROY: {
-        const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+        const LRESULT result = CallControlProc(window, message, wParam, lParam);
         OnListDestroyed();
         return result;
     }
     default:
         break;
     }
-    return DefSubclassProc(window, message, wParam, lParam);
+    return CallControlProc(window, message, wParam, lParam);
 }
 
 void CFileList::OnListDestroyed() {

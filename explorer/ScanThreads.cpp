@@ -296,11 +296,13 @@ struct ChangeBuffer {
     DWORD bytes = 0;
 };
 
+// Shared by the starting thread and the watcher, which may still set `armed`
+// after the starter has stopped waiting for it.
 struct WatcherStart {
     platform::Path root;
-    HANDLE stop;
+    HANDLE stop = nullptr;
     // Set once the first wait is armed: changes from then on are reported.
-    HANDLE armed;
+    KernelHandle armed;
 };
 
 // Runs a rescan on the watcher's thread once no other rescan runs. After
@@ -349,15 +351,16 @@ DWORD WatcherMain(const WatcherStart* start) {
     KernelHandle ready(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     ChangeBuffer buffer;
     if (!directory || !ready || !buffer.words) {
-        SetEvent(start->armed);
+        SetEvent(start->armed.get());
         return 0;
     }
     ChangeApplier applier(start->root, start->stop);
     bool firstWait = true;
     for (;;) {
         DWORD got = 0;
-        if (!WaitForChanges(directory.get(), buffer, start->stop, ready.get(), start->armed, &firstWait, &got)) {
-            SetEvent(start->armed);
+        if (!WaitForChanges(directory.get(), buffer, start->stop, ready.get(), start->armed.get(), &firstWait,
+                            &got)) {
+            SetEvent(start->armed.get());
             return 0;
         }
         if (got == 0)
@@ -388,9 +391,11 @@ bool StartWatcherThread() {
     if (!CurrentFolderFor(g_dirTree.RootPath(), &root)) return false;
     g_watcher.stop.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!g_watcher.stop) return false;
-    KernelHandle armed(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!armed) return false;
-    auto start = std::make_shared<const WatcherStart>(WatcherStart{root, g_watcher.stop.get(), armed.get()});
+    auto start = std::make_shared<WatcherStart>();
+    start->root = root;
+    start->stop = g_watcher.stop.get();
+    start->armed.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!start->armed) return false;
     g_watcher.thread = StartThread([start] { return WatcherMain(start.get()); }, {kThreadStackBytes});
     if (!g_watcher.thread) {
         g_watcher.stop.reset();
@@ -398,7 +403,7 @@ bool StartWatcherThread() {
     }
     // Until the watch is armed, changes go unreported; the thread reaches that
     // point without needing the UI thread.
-    const HANDLE waits[2] = {armed.get(), g_watcher.thread.get()};
+    const HANDLE waits[2] = {start->armed.get(), g_watcher.thread.get()};
     WaitForMultipleObjects(2, waits, FALSE, INFINITE);
     return WaitForSingleObject(g_watcher.thread.get(), 0) == WAIT_TIMEOUT;
 }
