@@ -1,6 +1,7 @@
 #include "app/BusyWindow.h"
 
 #include "win/Dialog.h"
+#include "win/Thread.h"
 #include "res/resource.h"
 
 BusyRecord g_busy;
@@ -46,11 +47,10 @@ protected:
         }
         if (message == kBusyCloseMessage && wParam == 2 && lParam == 1) {
             KillTimer(hwnd(), kBusyTimerId);
-            HANDLE thread = record_->thread.exchange(nullptr);
+            // This thread now owns its own handle; nothing else will close it.
+            const KernelHandle thread(record_->thread.exchange(nullptr));
             record_->window = nullptr;
             record_->threadId = 0;
-            // This thread now owns its own handle; nothing else will close it.
-            if (thread) CloseHandle(thread);
             Finish(1);
             *handled = true;
             return 0;
@@ -71,8 +71,8 @@ private:
     int dots_ = 0;
 };
 
-DWORD WINAPI BusyThread(void* parameter) {
-    CBusyWindow window(static_cast<BusyRecord*>(parameter));
+DWORD RunBusyWindow(BusyRecord* record) {
+    CBusyWindow window(record);
     window.DoModal(nullptr, IDD_BUSY);
     return static_cast<DWORD>(window.result);
 }
@@ -90,11 +90,12 @@ void StartBusyWindow(BusyRecord& record) {
     DWORD id = 0;
     // Started suspended so that the handle is in the record before the
     // window's initialisation looks for it.
-    HANDLE thread = CreateThread(nullptr, 2048, &BusyThread, &record, CREATE_SUSPENDED, &id);
+    KernelHandle thread = StartThread([&record] { return RunBusyWindow(&record); }, {2048, true}, &id);
     if (!thread) return;
     record.threadId = id;
-    record.thread = thread;
-    ResumeThread(thread);
+    const HANDLE running = thread.release();
+    record.thread = running;
+    ResumeThread(running);
 }
 
 void CloseBusyWindow(BusyRecord& record) {
@@ -102,7 +103,7 @@ void CloseBusyWindow(BusyRecord& record) {
         SendNotifyMessageW(window, kBusyCloseMessage, 2, 1);
         return;
     }
-    if (HANDLE thread = record.thread.exchange(nullptr)) CloseHandle(thread);
+    const KernelHandle thread(record.thread.exchange(nullptr));
     record.window = nullptr;
     record.threadId = 0;
 }

@@ -5,26 +5,12 @@
 #include "platform/win32/Wide.h"
 #include "res/resource.h"
 #include "win/ResourceString.h"
+#include "win/Win32Handles.h"
 
 namespace {
 
-class EventHandle {
-public:
-    EventHandle() = default;
-    ~EventHandle() { Reset(nullptr); }
-    EventHandle(const EventHandle&) = delete;
-    EventHandle& operator=(const EventHandle&) = delete;
-    void Reset(HANDLE handle) {
-        if (handle_) CloseHandle(handle_);
-        handle_ = handle;
-    }
-
-private:
-    HANDLE handle_ = nullptr;
-};
-
 // Held for the life of the process (explorer mode).
-EventHandle g_instanceEvent;
+KernelHandle g_instanceEvent;
 
 void BringToFront(const std::u16string& windowClass) {
     HWND running = FindWindowW(platform::W(windowClass), nullptr);
@@ -40,10 +26,9 @@ bool CheckSingleInstance() {
 }
 
 bool CheckSingleInstance(const std::u16string& eventName, const std::u16string& windowClass) {
-    HANDLE existing = OpenEventW(SYNCHRONIZE | READ_CONTROL, FALSE, platform::W(eventName));
+    const KernelHandle existing(OpenEventW(SYNCHRONIZE | READ_CONTROL, FALSE, platform::W(eventName)));
     if (existing) {
         BringToFront(windowClass);
-        CloseHandle(existing);
         return false;
     }
     // A null access list: a copy started by another user of the session may open it too.
@@ -51,8 +36,8 @@ bool CheckSingleInstance(const std::u16string& eventName, const std::u16string& 
     InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
     SetSecurityDescriptorDacl(&descriptor, TRUE, nullptr, FALSE);
     SECURITY_ATTRIBUTES attributes = {sizeof attributes, &descriptor, FALSE};
-    g_instanceEvent.Reset(CreateEventW(&attributes, TRUE, FALSE, platform::W(eventName)));
+    g_instanceEvent.reset(CreateEventW(&attributes, TRUE, FALSE, platform::W(eventName)));
     return true;
 }
 
-void CloseSingleInstance() { g_instanceEvent.Reset(nullptr); }
+void CloseSingleInstance() { g_instanceEvent.reset(); }

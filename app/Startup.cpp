@@ -4,6 +4,7 @@
 
 #include "app/BusyWindow.h"
 #include "win/Dialog.h"
+#include "win/MessagePump.h"
 #include "dialogs/DriveInitDialog.h"
 #include "app/FileTypeRegistration.h"
 #include "app/SingleInstance.h"
@@ -53,20 +54,6 @@ int RunInitializer() {
     CloseSingleInstance();
     RunDriveInitDialog(GetDesktopWindow());
     return 0;
-}
-
-int MessageLoop(HACCEL accelerators) {
-    MSG message;
-    for (;;) {
-        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        if (got == 0) return static_cast<int>(message.wParam);
-        // A failed GetMessage would otherwise spin here for ever.
-        if (got == -1) return 0;
-        if (!accelerators || !TranslateAcceleratorW(message.hwnd, accelerators, &message)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    }
 }
 
 // A credential dialog that ends the program posts a quit with its code.
@@ -129,5 +116,5 @@ int RunStartup(HINSTANCE instance, int showCommand) {
     OfferLeftCopies();
     HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
     SetTimer(static_cast<HWND>(platform::MainWindow()), kTimerIdleClose, kIdleTimerMs, nullptr);
-    return MessageLoop(accelerators);
+    return RunMessageLoop(accelerators);
 }

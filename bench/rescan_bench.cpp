@@ -10,14 +10,17 @@
 #include <atomic>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "explorer/ExplorerState.h"
 #include "explorer/DirTree.h"
 #include "explorer/ScanThreads.h"
 #include "platform/FileSystem.h"
+#include "platform/win32/UniqueHandle.h"
 #include "platform/win32/Wide.h"
+#include "win/MessagePump.h"
+#include "win/Thread.h"
+#include "win/UiMailbox.h"
 
 namespace {
 
@@ -90,11 +93,7 @@ Figures TimedRescan() {
     StartRescanThread();
     while (g_dirTree.RescanRunning()) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
+        PumpWaitingMessages();
         const double now = NowMs();
         longest = std::max(longest, now - last);
         last = now;
@@ -106,11 +105,7 @@ Figures TimedRescan() {
 void PumpUntil(const std::atomic<bool>& done) {
     while (!done) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
+        PumpWaitingMessages();
     }
 }
 
@@ -119,12 +114,13 @@ void PumpUntil(const std::atomic<bool>& done) {
 double RoundTripsMs(int count) {
     std::atomic<bool> done{false};
     const double start = NowMs();
-    std::thread worker([&] {
-        for (int i = 0; i < count; ++i) g_dirTree.RunOnUiThread([] {});
+    const KernelHandle worker = StartThread([&] {
+        for (int i = 0; i < count; ++i) UiThreadMailbox().Run([] {});
         done = true;
+        return DWORD{0};
     });
     PumpUntil(done);
-    worker.join();
+    WaitForSingleObject(worker.get(), INFINITE);
     return NowMs() - start;
 }
 
@@ -188,6 +184,7 @@ int main() {
     ShowWindow(host, SW_SHOW);
     g_explorer.instance = GetModuleHandleW(nullptr);
     g_explorer.mainWindow = host;
+    UiThreadMailbox().Open(host);
     g_dirTree.Create(host);
     g_dirTree.SetRootPath(root);
 

@@ -9,6 +9,7 @@
 
 #include "commands/ExplorerView.h"
 #include "commands/ShellFileOperation.h"
+#include "win/Win32Handles.h"
 
 namespace {
 
@@ -36,26 +37,13 @@ private:
     bool open_;
 };
 
-// A global memory block, freed unless the clipboard has taken it.
-class GlobalBlock {
-public:
-    explicit GlobalBlock(size_t bytes) : block_(GlobalAlloc(kClipboardBlockFlags, bytes)) {}
-    ~GlobalBlock() {
-        if (block_) GlobalFree(block_);
-    }
-    GlobalBlock(const GlobalBlock&) = delete;
-    GlobalBlock& operator=(const GlobalBlock&) = delete;
-    HGLOBAL get() const { return block_; }
-    // Hands the block to the clipboard, which owns it from then on.
-    bool PutOnClipboard(UINT format) {
-        if (!block_ || !SetClipboardData(format, block_)) return false;
-        block_ = nullptr;
-        return true;
-    }
-
-private:
-    HGLOBAL block_;
-};
+// Hands the block to the clipboard, which owns it from then on; otherwise it
+// is still the caller's to free.
+bool PutOnClipboard(GlobalMemory* block, UINT format) {
+    if (!*block || !SetClipboardData(format, block->get())) return false;
+    block->release();
+    return true;
+}
 
 // A global memory block's bytes, locked for the lifetime of the object.
 class LockedGlobal {
@@ -76,7 +64,7 @@ private:
 void PutFileList(const std::vector<std::u16string>& paths) {
     size_t units = 0;
     for (const std::u16string& path : paths) units += path.size() + 1;
-    GlobalBlock block((units + 1 + kDropHeaderUnits) * sizeof(char16_t));
+    GlobalMemory block(GlobalAlloc(kClipboardBlockFlags, (units + 1 + kDropHeaderUnits) * sizeof(char16_t)));
     {
         LockedGlobal locked(block.get());
         if (!locked.data()) return;
@@ -90,17 +78,17 @@ void PutFileList(const std::vector<std::u16string>& paths) {
             out += path.size() + 1;
         }
     }
-    block.PutOnClipboard(CF_HDROP);
+    PutOnClipboard(&block, CF_HDROP);
 }
 
 void PutDropEffect(DWORD effect) {
-    GlobalBlock block(sizeof(DWORD));
+    GlobalMemory block(GlobalAlloc(kClipboardBlockFlags, sizeof(DWORD)));
     {
         LockedGlobal locked(block.get());
         if (!locked.data()) return;
         std::memcpy(locked.data(), &effect, sizeof(effect));
     }
-    block.PutOnClipboard(RegisterClipboardFormatW(kPreferredDropEffect));
+    PutOnClipboard(&block, RegisterClipboardFormatW(kPreferredDropEffect));
 }
 
 // What the writer of the clipboard asked for; a copy unless it said move.

@@ -9,6 +9,7 @@
 #include "commands/CommandTable.h"
 #include "commands/ExplorerView.h"
 #include "platform/win32/Wide.h"
+#include "win/Win32Handles.h"
 #include "res/resource.h"
 
 namespace {
@@ -57,14 +58,14 @@ std::u16string ExtensionOf(const std::u16string& name) {
 // The shell's association API lives in shlwapi, which the program does not link.
 std::u16string AssociatedExecutable(const std::u16string& extension) {
     using AssocQuery = HRESULT(WINAPI*)(DWORD, int, LPCWSTR, LPCWSTR, LPWSTR, DWORD*);
-    HMODULE shlwapi = LoadLibraryW(L"shlwapi.dll");
+    const LibraryHandle shlwapi = LoadSystemLibrary(L"shlwapi.dll");
     if (!shlwapi) return {};
-    auto query = reinterpret_cast<AssocQuery>(reinterpret_cast<void*>(GetProcAddress(shlwapi, "AssocQueryStringW")));
+    auto query =
+        reinterpret_cast<AssocQuery>(reinterpret_cast<void*>(GetProcAddress(shlwapi.get(), "AssocQueryStringW")));
     wchar_t buffer[kExecutableUnits] = {};
     DWORD size = kExecutableUnits;
     const bool found = query && !extension.empty() &&
                        SUCCEEDED(query(kAssocNoFixups, kAssocExecutable, platform::W(extension), nullptr, buffer, &size));
-    FreeLibrary(shlwapi);
     return found ? std::u16string(reinterpret_cast<const char16_t*>(buffer)) : std::u16string();
 }
 

@@ -11,7 +11,7 @@
 #include "rules/DeletePaths.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
-#include "platform/win32/FindHandle.h"
+#include "platform/win32/UniqueHandle.h"
 #include "platform/win32/Wide.h"
 
 namespace {

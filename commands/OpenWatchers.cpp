@@ -6,6 +6,7 @@
 #include "engine/EncryptJob.h"
 #include "engine/FileChecksum.h"
 #include "win/ShellLaunch.h"
+#include "win/Thread.h"
 #include "win/Win32Handles.h"
 #include "commands/ExplorerView.h"
 #include "platform/Prompt.h"
@@ -13,9 +14,8 @@
 
 namespace {
 
-constexpr UINT kRefreshAfterEncryptBackMs = 500;
-
 std::atomic<int> g_runningWatchers{0};
+constexpr UINT kRefreshAfterEncryptBackMs = 500;
 
 // The copy holds changes that are not in the container: it must not be
 // removed, and its record brings it back at the next start.
@@ -32,7 +32,8 @@ void ReportCopyKept(const TempCopy& copy) {
 
 // After the application: a changed copy goes back into the container, and
 // the copy goes unless it holds the only record of the user's changes.
-void FinishWatch(const TempCopy& copy, uint32_t before) {
+void FinishWatch(const WatchRecord& record, uint32_t before) {
+    const TempCopy& copy = record.copy;
     // A copy the application removed holds nothing to put back.
     if (platform::FileExists(copy.copy) && FileChecksum(copy.copy) != before) {
         if (!EncryptCopyBack(copy)) {
@@ -46,13 +47,13 @@ void FinishWatch(const TempCopy& copy, uint32_t before) {
 
 // What both watchers do before handing out the copy; returns the folder the
 // application is started in.
-platform::Path PrepareWatcherThread(const TempCopy& copy) {
+platform::Path PrepareWatcherThread(const WatchRecord& record) {
     // The tree belongs to the UI thread: the current folder is taken there.
     Explorer().runOnUiThread([] { Explorer().syncCurrentFolder(); });
     // The copy's own folder, not the program's (the drive's root): an
     // application still open after the program has ended would otherwise
     // keep the drive from being ejected.
-    return FolderOf(copy.copy);
+    return FolderOf(record.copy.copy);
 }
 
 }  // namespace
@@ -69,7 +70,7 @@ bool EncryptCopyBack(const TempCopy& copy) {
 void WatchShellOpen(WatchRecord* raw) {
     std::unique_ptr<WatchRecord> record(raw);
     ComApartment com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-    const platform::Path directory = PrepareWatcherThread(record->copy);
+    const platform::Path directory = PrepareWatcherThread(*record);
     const uint32_t before = FileChecksum(record->copy.copy);
     ShellLaunch launch = ShellOpenFile(record->copy.copy, directory, kReportFailureOurselves);
     if (!launch.started) {
@@ -78,43 +79,29 @@ void WatchShellOpen(WatchRecord* raw) {
         return;
     }
     if (launch.process) WaitForSingleObject(launch.process.get(), INFINITE);
-    FinishWatch(record->copy, before);
+    FinishWatch(*record, before);
 }
 
 void WatchOpenWith(WatchRecord* raw) {
     std::unique_ptr<WatchRecord> record(raw);
     ComApartment com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-    const platform::Path directory = PrepareWatcherThread(record->copy);
+    const platform::Path directory = PrepareWatcherThread(*record);
     const uint32_t before = FileChecksum(record->copy.copy);
     KernelHandle process = OpenWithChosenApplication(record->copy.copy, directory);
     if (process) WaitForSingleObject(process.get(), INFINITE);
-    FinishWatch(record->copy, before);
+    FinishWatch(*record, before);
 }
-
-namespace {
-
-struct WatcherStart {
-    WatcherBody watcher;
-    WatchRecord* record;
-};
-
-DWORD WINAPI WatcherThread(void* parameter) {
-    const WatcherStart start = *static_cast<WatcherStart*>(parameter);
-    delete static_cast<WatcherStart*>(parameter);
-    start.watcher(start.record);
-    --g_runningWatchers;
-    return 0;
-}
-
-}  // namespace
 
 bool StartWatcher(WatcherBody watcher, std::unique_ptr<WatchRecord>* record) {
-    auto* start = new WatcherStart{watcher, record->get()};
+    WatchRecord* handedOver = record->get();
     ++g_runningWatchers;
-    KernelHandle thread(CreateThread(nullptr, 0, &WatcherThread, start, 0, nullptr));
+    const KernelHandle thread = StartThread([watcher, handedOver]() -> DWORD {
+        watcher(handedOver);
+        --g_runningWatchers;
+        return 0;
+    });
     if (!thread) {
         --g_runningWatchers;
-        delete start;
         return false;
     }
     record->release();

@@ -4,6 +4,7 @@
 
 #include "engine/ContainerIo.h"
 #include "engine/WipeFile.h"
+#include "platform/win32/UniqueHandle.h"
 #include "rules/StoredName.h"
 #include "platform/win32/Wide.h"
 #include "vault/VaultConfig.h"
@@ -17,21 +18,6 @@ constexpr size_t kPrefixUnits = sizeof kPrefix / sizeof(char16_t) - 1;
 constexpr size_t kRecordSuffixUnits = sizeof kRecordSuffix / sizeof(char16_t) - 1;
 constexpr size_t kTagUnits = 8;
 constexpr int kNameAttempts = 16;
-
-class OwnedHandle {
-public:
-    explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
-    ~OwnedHandle() {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    }
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
 
 std::u16string RandomTag() {
     uint8_t bytes[16] = {};
@@ -63,9 +49,9 @@ TempCopy SlotFor(const platform::Path& workFolder, const std::u16string& tag, co
 // CREATE_NEW: a record that exists belongs to another opening, perhaps of
 // another run, and is never overwritten.
 bool WriteNewRecord(const platform::Path& path, const std::string& bytes) {
-    OwnedHandle file(CreateFileW(platform::W(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                 nullptr));
-    if (!file.valid()) return false;
+    const platform::KernelHandle file(CreateFileW(platform::W(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
     DWORD written = 0;
     const bool ok = WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
                     written == bytes.size() && FlushFileBuffers(file.get());

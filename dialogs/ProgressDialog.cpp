@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "win/Dialog.h"
+#include "win/MessagePump.h"
 #include "engine/DecryptJob.h"
 #include "engine/EncryptJob.h"
 #include "engine/ProgressDisplay.h"
@@ -22,20 +23,6 @@ constexpr UINT_PTR kListRefreshTimer = 200;
 constexpr int kCancelWaitSteps = 500;
 constexpr uint32_t kCancelWaitStepMs = 10;
 constexpr int kNotEnded = -1;
-
-// Removes and dispatches what waits in this thread's queue. A quit message is
-// put back for the loop that owns it.
-void PumpThreadMessages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            return;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
 
 class CProgressDialog : public CDialog {
 public:
@@ -138,7 +125,7 @@ void CProgressDialog::Cancel() {
     // The worker may be showing a message owned by this dialog: keep the
     // thread's messages moving while waiting, or both threads would stall.
     for (int step = 0; step < kCancelWaitSteps && !encrypt_->Finished(); ++step) {
-        PumpThreadMessages();
+        PumpWaitingMessages();
         if (encrypt_->Finished()) break;
         platform::SleepMs(kCancelWaitStepMs);
     }
@@ -194,6 +181,6 @@ void CProgressView::RefreshListSoon(uint32_t milliseconds) {
     if (main && IsWindow(main)) SetTimer(main, kListRefreshTimer, milliseconds, nullptr);
 }
 
-void CProgressView::KeepResponsive() { PumpThreadMessages(); }
+void CProgressView::KeepResponsive() { PumpWaitingMessages(); }
 
 void InstallProgressDialogs() { SetJobView(&g_progressView); }

@@ -8,19 +8,16 @@
 #include "explorer/ExplorerState.h"
 #include "rules/ListTexts.h"
 #include "rules/TreePaths.h"
-#include "platform/win32/FindHandle.h"
+#include "platform/win32/UniqueHandle.h"
 #include "platform/win32/Wide.h"
+#include "win/ControlSubclass.h"
+#include "win/UiMailbox.h"
 #include "res/resource.h"
 
 CDirTree g_dirTree;
 
 namespace {
 
-// Sent to the tree with a const std::function<void()>* to run on its thread.
-constexpr UINT kRunOnUiMessage = WM_APP + 0x5D1;
-// Posted to the tree: wParam a main-window timer id, lParam its period in
-// ms, or 0 to stop it. Timers belong to the thread that owns the window.
-constexpr UINT kMainTimerMessage = WM_APP + 0x5D2;
 constexpr size_t kLabelUnits = 280;
 constexpr size_t kLookupLineUnits = 1024;
 
@@ -76,12 +73,11 @@ bool CDirTree::Create(HWND parent) {
     root_ = nullptr;
     marks_.clear();
     dragCursor_ = LoadCursorW(ResourceInstance(), MAKEINTRESOURCEW(IDC_CURSOR_DRAG_FOLDERS));
-    // The control leaves its user data to its owner. A window property would
-    // do as well on Windows, but under Wine every read of one asks the
-    // server: once per message, that was most of a rescan's time.
-    SetWindowLongPtrW(tree, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    originalProc_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(tree, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CDirTree::TreeProc)));
+    if (!SubclassControl(tree, this)) {
+        DestroyWindow(tree);
+        hwnd_ = nullptr;
+        return false;
+    }
     AddIcons();
     return true;
 }
@@ -110,29 +106,12 @@ void CDirTree::Clear() {
 
 // ------------------------------------------------------ the tree's own proc --
 
-LRESULT CALLBACK CDirTree::TreeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<CDirTree*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(window, message, wParam, lParam);
-    return self->HandleTreeMessage(window, message, wParam, lParam);
-}
-
-LRESULT CDirTree::HandleTreeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CDirTree::HandleControlMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case kRunOnUiMessage:
-        (*reinterpret_cast<const std::function<void()>*>(lParam))();
-        return 1;
-    case kMainTimerMessage:
-        if (g_explorer.mainWindow) {
-            if (lParam)
-                SetTimer(g_explorer.mainWindow, wParam, static_cast<UINT>(lParam), nullptr);
-            else
-                KillTimer(g_explorer.mainWindow, wParam);
-        }
-        return 0;
     case TVM_INSERTITEMW: {
         // Every item, whoever inserts it, gets its entry, so that the entries
         // name exactly the items that exist.
-        const LRESULT item = CallWindowProcW(originalProc_, window, message, wParam, lParam);
+        const LRESULT item = CallControlProc(window, message, wParam, lParam);
         if (item) marks_[reinterpret_cast<HTREEITEM>(item)] = 0;
         return item;
     }
@@ -146,17 +125,14 @@ LRESULT CDirTree::HandleTreeMessage(HWND window, UINT message, WPARAM wParam, LP
     case WM_DESTROY:
         return DeleteItemsReleasingPaths(window, message, wParam, lParam);
     case WM_NCDESTROY: {
-        WNDPROC original = originalProc_;
-        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         if (imageList_) ImageList_Destroy(imageList_);
         imageList_ = nullptr;
         hwnd_ = nullptr;
         root_ = hover_ = dropTarget_ = nullptr;
-        return CallWindowProcW(original, window, message, wParam, lParam);
+        return CallControlProc(window, message, wParam, lParam);
     }
     default:
-        return CallWindowProcW(originalProc_, window, message, wParam, lParam);
+        return CallControlProc(window, message, wParam, lParam);
     }
 }
 
@@ -173,7 +149,7 @@ LRESULT CDirTree::DeleteItemsReleasingPaths(HWND window, UINT message, WPARAM wP
     }
     indexedParent_ = nullptr;
     childIndex_.clear();
-    const LRESULT result = CallWindowProcW(originalProc_, window, message, wParam, lParam);
+    const LRESULT result = CallControlProc(window, message, wParam, lParam);
     if (message == TVM_DELETEITEM && !result) return result;
     for (auto& [item, path] : doomed) {
         marks_.erase(item);
@@ -189,24 +165,21 @@ void CDirTree::CollectSubtree(HTREEITEM item, std::vector<std::pair<HTREEITEM, w
     TVITEMW data{};
     data.mask = TVIF_PARAM | TVIF_HANDLE;
     data.hItem = item;
-    CallWindowProcW(originalProc_, hwnd_, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&data));
+    CallControlProc(hwnd_, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&data));
     out->emplace_back(item, reinterpret_cast<wchar_t*>(data.lParam));
     for (HTREEITEM child = NextItem(hwnd_, item, TVGN_CHILD); child; child = NextItem(hwnd_, child, TVGN_NEXT))
         CollectSubtree(child, out);
 }
 
 bool CDirTree::RunOnUiThread(const std::function<void()>& work) const {
-    HWND tree = hwnd_;
-    if (!tree) return false;
-    return SendMessageW(tree, kRunOnUiMessage, 0, reinterpret_cast<LPARAM>(&work)) == 1;
-}
-
-void CDirTree::StartMainTimer(UINT_PTR id, UINT ms) const {
-    if (hwnd_) PostMessageW(hwnd_, kMainTimerMessage, id, ms);
-}
-
-void CDirTree::KillMainTimer(UINT_PTR id) const {
-    if (hwnd_) PostMessageW(hwnd_, kMainTimerMessage, id, 0);
+    // The tree may go while the work waits in the mailbox.
+    bool ran = false;
+    UiThreadMailbox().Run([&] {
+        if (!hwnd_) return;
+        work();
+        ran = true;
+    });
+    return ran;
 }
 
 // ------------------------------------------------------------------- items --
@@ -614,33 +587,4 @@ void CDirTree::EndTreeDrag() {
     FindItemByPath(g_explorer.currentFolder, root_);
     InvalidateRect(hwnd_, nullptr, TRUE);
     UpdateWindow(hwnd_);
-}
-
-// ------------------------------------------------------------------- icons --
-
-int GetFileIconIndex(IconCache& iconCache, const std::u16string& fileName) {
-    const uint32_t key = IconCacheKey(fileName);
-    auto cached = iconCache.find(key);
-    if (cached != iconCache.end()) return cached->second;
-    SHFILEINFOW info{};
-    SHGetFileInfoW(platform::W(fileName), FILE_ATTRIBUTE_NORMAL, &info, sizeof(info),
-                   SHGFI_USEFILEATTRIBUTES | SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
-    iconCache[key] = info.iIcon;
-    return info.iIcon;
-}
-
-HICON GetFileSmallIcon(const std::u16string& fileName) {
-    SHFILEINFOW info{};
-    SHGetFileInfoW(platform::W(fileName), FILE_ATTRIBUTE_NORMAL, &info, sizeof(info),
-                   SHGFI_USEFILEATTRIBUTES | SHGFI_ICON | SHGFI_SMALLICON);
-    return info.hIcon;
-}
-
-HIMAGELIST GetSystemImageList() {
-    wchar_t system[MAX_PATH] = {};
-    GetSystemDirectoryW(system, MAX_PATH);
-    system[3] = 0;
-    SHFILEINFOW info{};
-    return reinterpret_cast<HIMAGELIST>(
-        SHGetFileInfoW(system, 0, &info, sizeof(info), SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
 }

@@ -2,8 +2,9 @@
 // one item per folder of the drive, each holding its full path. The control
 // belongs to the UI thread; background scans enumerate the disk themselves
 // and carry out every change of the control, and every use of the item
-// bookkeeping, inside one synchronous message to the tree, so that two scans
-// never touch the same state at once and each find-or-insert is atomic.
+// bookkeeping, as one piece of work through the UI thread's mailbox, so that
+// two scans never touch the same state at once and each find-or-insert is
+// atomic.
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
@@ -28,9 +29,6 @@ constexpr UINT kListRefreshAfterSelectMs = 200;
 // Folders still to be scanned: the folder's path with a trailing backslash
 // and its item. Each scan owns its queue.
 using ScanQueue = std::deque<std::pair<platform::Path, HTREEITEM>>;
-
-// The list's icon cache: icon key to system image index.
-using IconCache = std::map<uint32_t, int>;
 
 class CDirTree {
 public:
@@ -135,17 +133,16 @@ public:
     void SetTreeRect(const RECT& rect) { treeRect_ = rect; }
     const RECT& treeRect() const { return treeRect_; }
 
-    // Runs `work` on the UI thread inside one message to the tree and returns
-    // once it is done; false when the tree does not exist. No lock may be
-    // held by the caller: the UI thread may be waiting for it.
+    // Runs `work` on the UI thread through the mailbox and returns once it is
+    // done; false, without running it, when the tree or the mailbox does not
+    // exist. No lock may be held by the caller: the UI thread may be waiting
+    // for it.
     bool RunOnUiThread(const std::function<void()>& work) const;
-    // Starts (or restarts) a timer of the main window from any thread.
-    void StartMainTimer(UINT_PTR id, UINT ms) const;
-    void KillMainTimer(UINT_PTR id) const;
+
+    // The control's subclass hands it every message.
+    LRESULT HandleControlMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
-    static LRESULT CALLBACK TreeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT HandleTreeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT DeleteItemsReleasingPaths(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void CollectSubtree(HTREEITEM item, std::vector<std::pair<HTREEITEM, wchar_t*>>* out) const;
 
@@ -190,17 +187,9 @@ private:
     std::unordered_map<std::u16string, HTREEITEM> childIndex_;
     int images_[5] = {0, 0, 0, 0, 0};
     HIMAGELIST imageList_ = nullptr;
-    WNDPROC originalProc_ = nullptr;
     platform::Path rootPath_;
     std::atomic<bool> rescanning_{false};
     std::atomic<int> busy_{0};
 };
 
 extern CDirTree g_dirTree;
-
-// The system small-icon index of a file of this name, asked of the shell by
-// name alone; cached under IconCacheKey, so names ending alike share it.
-int GetFileIconIndex(IconCache& iconCache, const std::u16string& fileName);
-// The caller owns the icon.
-HICON GetFileSmallIcon(const std::u16string& fileName);
-HIMAGELIST GetSystemImageList();

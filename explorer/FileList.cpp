@@ -6,6 +6,7 @@
 
 #include "explorer/FileListIcons.h"
 #include "platform/win32/Wide.h"
+#include "win/ControlSubclass.h"
 #include "res/resource.h"
 
 CFileList g_fileList;
@@ -58,8 +59,11 @@ bool CFileList::Create(HWND parent) {
                               left, kTopOffset, client.right - left, client.bottom - kHeightLoss, parent,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFileListId)), Instance(), nullptr);
     if (!window_) return false;
-    previousProc_ =
-        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ListProc)));
+    if (!SubclassControl(window_, this)) {
+        DestroyWindow(window_);
+        window_ = nullptr;
+        return false;
+    }
 
     ListView_SetExtendedListViewStyleEx(window_, LVS_EX_DOUBLEBUFFER, LVS_EX_DOUBLEBUFFER);
     if (!InsertColumns()) return false;
@@ -98,14 +102,7 @@ void CFileList::AttachImageLists() {
     plainFileIcon = AppendResourceIcon(smallImages_, IDI_PLAIN_FILE);
 }
 
-LRESULT CALLBACK CFileList::ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (window != g_fileList.window_) return DefWindowProcW(window, message, wParam, lParam);
-    return g_fileList.OnListMessage(message, wParam, lParam);
-}
-
-LRESULT CFileList::OnListMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    const HWND window = window_;
-    const WNDPROC previous = previousProc_;
+LRESULT CFileList::HandleControlMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_GETDLGCODE:
         return DLGC_WANTALLKEYS;
@@ -131,24 +128,19 @@ LRESULT CFileList::OnListMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_NCDESTROY: {
-        const LRESULT result = CallWindowProcW(previous, window, message, wParam, lParam);
+        const LRESULT result = CallControlProc(window, message, wParam, lParam);
         OnListDestroyed();
         return result;
     }
     default:
         break;
     }
-    return CallWindowProcW(previous, window, message, wParam, lParam);
+    return CallControlProc(window, message, wParam, lParam);
 }
 
 void CFileList::OnListDestroyed() {
-    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previousProc_));
     window_ = nullptr;
-    previousProc_ = nullptr;
-    {
-        std::lock_guard<std::mutex> hold(recordsLock_);
-        records_.clear();
-    }
+    records_.clear();
     iconCache_.clear();
     insertPosition_ = 0;
     ownSmallImages_.reset();
@@ -179,7 +171,6 @@ LRESULT CFileList::OnNotify(NMHDR* header) {
 
 FileListItem* CFileList::AdoptRecord(std::unique_ptr<FileListItem> record) {
     FileListItem* raw = record.get();
-    std::lock_guard<std::mutex> hold(recordsLock_);
     records_[raw] = std::move(record);
     return raw;
 }
@@ -190,7 +181,6 @@ void CFileList::ReleaseRecord(const FileListItem* record) {
         for (auto it = fillIndex_.begin(); it != fillIndex_.end();)
             it = it->second.record == record ? fillIndex_.erase(it) : std::next(it);
     }
-    std::lock_guard<std::mutex> hold(recordsLock_);
     records_.erase(record);
 }
 
@@ -203,12 +193,7 @@ FileListItem* CFileList::ItemRecord(int index) const {
     item.iItem = index;
     if (!ListView_GetItem(window_, &item)) return nullptr;
     auto* record = reinterpret_cast<FileListItem*>(item.lParam);
-    bool known = false;
-    {
-        std::lock_guard<std::mutex> hold(recordsLock_);
-        known = records_.count(record) != 0;
-    }
-    if (!known) {
+    if (records_.count(record) == 0) {
         OutputDebugStringW(L"-Null pData?-\n");
         return nullptr;
     }

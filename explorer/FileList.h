@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -115,9 +114,10 @@ public:
     int32_t programIcon = -1;
     int32_t plainFileIcon = -1;
 
+    // The control's subclass hands it every message.
+    LRESULT HandleControlMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 private:
-    static LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT OnListMessage(UINT message, WPARAM wParam, LPARAM lParam);
     bool InsertColumns();
     void AttachImageLists();
     void OnListDestroyed();
@@ -139,7 +139,6 @@ private:
     void SortItems(const ListSortState& state);
 
     HWND window_ = nullptr;
-    WNDPROC previousProc_ = nullptr;
     CommandHandler runCommand_ = &RunCommand;
     PaneEvents* events_ = nullptr;
     ListSortState sort_;
@@ -154,8 +153,7 @@ private:
         int index;  // where the row was when remembered; checked before use
     };
     std::unordered_map<std::u16string, FillRow> fillIndex_;  // upper-cased file name on the disk
-    // The watcher thread adds items while the UI thread deletes them.
-    mutable std::mutex recordsLock_;
+    // UI thread only, like the control: the watcher's changes come through the mailbox.
     std::map<const FileListItem*, std::unique_ptr<FileListItem>> records_;
 };
 

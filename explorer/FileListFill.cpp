@@ -5,7 +5,7 @@
 #include "explorer/FileListIcons.h"
 #include "win/MessagePump.h"
 #include "platform/Text.h"
-#include "platform/win32/FindHandle.h"
+#include "platform/win32/UniqueHandle.h"
 #include "platform/win32/Wide.h"
 #include "vault/VaultConfig.h"
 

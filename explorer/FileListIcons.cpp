@@ -2,8 +2,6 @@
 
 #include <shellapi.h>
 
-#include <mutex>
-
 #include "rules/ListTexts.h"
 #include "platform/win32/Wide.h"
 #include "res/resource.h"
@@ -17,14 +15,9 @@ constexpr int kSmallIconSize = 16;
 constexpr int kInitialImages = 16;
 constexpr int kImageGrowth = 16;
 
-// The watcher thread adds items too.
-std::mutex& ImagesLock() {
-    static std::mutex lock;
-    return lock;
-}
-
 // The shell's small list and, for each of its positions copied so far, the
-// position of the copy in ours. Called with the lock held.
+// position of the copy in ours. UI thread only: the watcher's changes reach
+// the list through the UI thread's mailbox.
 struct Images {
     HIMAGELIST own = nullptr;
     HIMAGELIST shell = nullptr;
@@ -86,7 +79,6 @@ int32_t ProgramFolderIcon(Images& images) {
 }  // namespace
 
 HIMAGELIST ListSmallImages() {
-    std::lock_guard<std::mutex> hold(ImagesLock());
     return TheImages().own;
 }
 
@@ -95,7 +87,6 @@ int32_t FileIconIndex(std::map<uint32_t, int32_t>* cache, const std::u16string& 
     const auto cached = cache->find(key);
     if (cached != cache->end()) return cached->second;
     const int shellIndex = ShellIndex(fileName, FILE_ATTRIBUTE_NORMAL);
-    std::lock_guard<std::mutex> hold(ImagesLock());
     // A name the shell knows nothing of still gets its first icon, the generic document.
     const int32_t index = CopyOf(TheImages(), shellIndex < 0 ? 0 : shellIndex);
     (*cache)[key] = index;
@@ -104,7 +95,6 @@ int32_t FileIconIndex(std::map<uint32_t, int32_t>* cache, const std::u16string& 
 
 int32_t FolderIconIndex(const std::u16string& path) {
     const int shellIndex = ShellIndex(path, FILE_ATTRIBUTE_DIRECTORY);
-    std::lock_guard<std::mutex> hold(ImagesLock());
     Images& images = TheImages();
     const int32_t index = CopyOf(images, shellIndex);
     return index != -1 ? index : ProgramFolderIcon(images);

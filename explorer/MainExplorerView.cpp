@@ -1,5 +1,7 @@
 #include "explorer/MainExplorerView.h"
 
+#include "win/UiMailbox.h"
+
 #include <windows.h>
 #include <commctrl.h>
 
@@ -61,11 +63,11 @@ public:
     }
 
     void refreshSoon(unsigned ms) override {
-        // A timer belongs to its window's thread: other threads ask through the tree.
+        // A timer belongs to its window's thread: other threads ask through the mailbox.
         if (OnUiThread())
             StartMainTimer(kTimerListRefresh, ms);
         else
-            g_dirTree.StartMainTimer(kTimerListRefresh, ms);
+            UiThreadMailbox().StartTimer(kTimerListRefresh, ms);
     }
     void refreshList(bool disableMain) override { g_fileList.RefreshList(disableMain); }
     void refillList() override {
@@ -119,7 +121,7 @@ public:
     void endBusy(const SavedStatus& saved) override { EndBusy(saved); }
     void showStatus(const std::u16string& text) override { SetStatusText(text); }
     void pumpMessages() override { PumpMainWindowMessages(); }
-    void runOnUiThread(const std::function<void()>& work) override { g_dirTree.RunOnUiThread(work); }
+    void runOnUiThread(const std::function<void()>& work) override { UiThreadMailbox().Run(work); }
 
     void filesDropped(HWND pane, HDROP drop) override { DropShellFiles(pane, drop); }
     void listDragStarted(const NMLISTVIEW* notification) override { StartListDrag(notification); }

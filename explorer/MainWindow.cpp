@@ -10,6 +10,7 @@
 #include "win/MessagePump.h"
 #include "explorer/Splitter.h"
 #include "explorer/Toolbar.h"
+#include "win/UiMailbox.h"
 #include "win/WindowClass.h"
 #include "explorer/DirTree.h"
 #include "explorer/ScanThreads.h"
@@ -18,6 +19,8 @@
 #include "platform/win32/Wide.h"
 #include "res/resource.h"
 #include "win/ResourceString.h"
+
+CMainWindow g_mainWindow;
 
 namespace {
 
@@ -93,22 +96,27 @@ std::u16string FreeSpaceText(uint64_t availableBytes, const std::u16string& fold
 bool RegisterMainClass(HINSTANCE instance) {
     static std::u16string className;
     className = ResourceString(IDS_CLASS_NAME, instance);
-    return RegisterProgramClass(instance, platform::W(className), &MainWindowProc);
+    return RegisterProgramClass(instance, platform::W(className), &CMainWindow::WindowProc);
+}
+
+HWND CMainWindow::Create(HINSTANCE instance, const wchar_t* className, const wchar_t* title) {
+    return CreateBound(0, className, title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                       CW_USEDEFAULT, nullptr, nullptr, instance);
 }
 
 bool CreateMainWindow(HINSTANCE instance, int showCommand) {
     g_explorer.instance = instance;
     const std::u16string className = ResourceString(IDS_CLASS_NAME, instance);
     const std::u16string title = ResourceString(IDS_APP_TITLE, instance);
-    HWND window = CreateWindowExW(0, platform::W(className), platform::W(title), WS_OVERLAPPEDWINDOW,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                                  instance, nullptr);
+    HWND window = g_mainWindow.Create(instance, platform::W(className), platform::W(title));
     if (!window) return false;
     const WindowPlacement place =
         MainWindowPlacement(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     MoveWindow(window, place.x, place.y, place.width, place.height, FALSE);
     g_explorer.mainWindow = window;
     platform::SetMainWindow(window);
+    // The panes' scans need the mailbox from the start.
+    UiThreadMailbox().Open(window);
     if (!s_accelerators) s_accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
 
     g_explorer.driveLetter = WorkingDriveLetter();

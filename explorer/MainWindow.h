@@ -8,6 +8,7 @@
 
 #include "commands/ExplorerView.h"
 #include "explorer/MainTimers.h"
+#include "win/BaseWindow.h"
 
 
 constexpr UINT kListRefreshDelayMs = 200;
@@ -35,13 +36,27 @@ std::u16string MainWindowTitle(char16_t driveLetter);
 // "Ready.   Free Space: <KB> KB (<MB> MB) in <folder>", cut to 99 units.
 std::u16string FreeSpaceText(uint64_t availableBytes, const std::u16string& folder);
 
-// Registers the class named by string 109, with menu 109 and the window
-// procedure of MainWindowProc.cpp.
+// The main window's object. While the program's main window lives, the UI
+// thread's mailbox is open for it, so that the background threads reach the
+// windows through it.
+class CMainWindow : public BaseWindow<CMainWindow> {
+public:
+    HWND Create(HINSTANCE instance, const wchar_t* className, const wchar_t* title);
+
+private:
+    friend class BaseWindow<CMainWindow>;
+    // MainWindowProc.cpp.
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+};
+
+extern CMainWindow g_mainWindow;
+
+// Registers the class named by string 109, with menu 109 and the main
+// window's procedure.
 bool RegisterMainClass(HINSTANCE instance);
 // Creates the window with its toolbar, status bar, tree, list and splitter,
 // shows it, and starts the scan threads. False when the window cannot be made.
 bool CreateMainWindow(HINSTANCE instance, int showCommand);
-LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Places toolbar, status bar and splitter in the main window's client area.
 // Does nothing until the splitter exists.

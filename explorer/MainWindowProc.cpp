@@ -15,6 +15,7 @@
 #include "platform/Prompt.h"
 #include "vault/IdleRule.h"
 #include "vault/VaultConfig.h"
+#include "win/UiMailbox.h"
 
 namespace {
 
@@ -148,6 +149,8 @@ LRESULT OnDestroy(HWND window) {
         g_explorer.splitter = nullptr;
         g_explorer.statusBar = nullptr;
         platform::SetMainWindow(nullptr);
+        // Scans still running find it closed and stop waiting for the windows.
+        UiThreadMailbox().Close();
     }
     PostQuitMessage(0);
     return 0;
@@ -155,7 +158,8 @@ LRESULT OnDestroy(HWND window) {
 
 }  // namespace
 
-LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CMainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    const HWND window = hwnd();
     switch (message) {
     case WM_SIZE:
         return OnSize(window);

@@ -13,6 +13,10 @@
 #include "explorer/DirTree.h"
 #include "rules/TreePaths.h"
 #include "platform/win32/Wide.h"
+#include "win/MessagePump.h"
+#include "win/Thread.h"
+#include "win/UiMailbox.h"
+#include "win/Win32Handles.h"
 
 namespace {
 
@@ -25,32 +29,13 @@ constexpr wchar_t kRebaseFailedText[] =
     L"There was an internal error trying to rename one or more items in the directory tree.  The list may not be "
     L"stable and the application should be restarted.";
 
-// Owns a kernel handle; both null and INVALID_HANDLE_VALUE mean none.
-class OwnedHandle {
-public:
-    OwnedHandle() = default;
-    explicit OwnedHandle(HANDLE handle) : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
-    ~OwnedHandle() { reset(); }
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-    void reset(HANDLE handle = nullptr) {
-        if (handle_) CloseHandle(handle_);
-        handle_ = handle == INVALID_HANDLE_VALUE ? nullptr : handle;
-    }
-    HANDLE get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-
-private:
-    HANDLE handle_ = nullptr;
-};
-
 // Counts calls of ScheduleListRefresh that found their path in the current
 // folder; used on the UI thread only.
 uint32_t g_listRefreshCounter = 0;
 
 struct WatcherThread {
-    OwnedHandle thread;
-    OwnedHandle stop;
+    KernelHandle thread;
+    KernelHandle stop;
 };
 WatcherThread g_watcher;
 
@@ -72,7 +57,7 @@ void ScheduleListRefreshHere(const platform::Path& path) {
 // The list's share of a change, each one step on the UI thread; without a
 // list the change only schedules a refresh.
 void AddListRow(const platform::Path& path) {
-    g_dirTree.RunOnUiThread([&] {
+    UiThreadMailbox().Run([&] {
         if (!IsInCurrentFolder(path, g_explorer.currentFolder)) return;
         if (g_fileList.hwnd())
             g_fileList.AddListEntry(ParentFolder(path), LastComponent(path), nullptr);
@@ -82,7 +67,7 @@ void AddListRow(const platform::Path& path) {
 }
 
 void RemoveListRow(const platform::Path& path) {
-    g_dirTree.RunOnUiThread([&] {
+    UiThreadMailbox().Run([&] {
         const int row = g_fileList.hwnd() ? g_fileList.FindListItem(path, false) : -1;
         if (row < 0)
             ScheduleListRefreshHere(path);
@@ -92,7 +77,7 @@ void RemoveListRow(const platform::Path& path) {
 }
 
 void UpdateListRow(const platform::Path& path, bool isFolder) {
-    g_dirTree.RunOnUiThread([&] {
+    UiThreadMailbox().Run([&] {
         const int row = g_fileList.hwnd() ? g_fileList.FindListItem(path, false) : -1;
         if (row < 0) {
             if (!isFolder) ScheduleListRefreshHere(path);
@@ -105,7 +90,7 @@ void UpdateListRow(const platform::Path& path, bool isFolder) {
 // Looked up at the new name, in the same step as the rename, so that no other
 // change of the list can move the row in between.
 void RenameListRow(const platform::Path& oldPath, const platform::Path& newPath) {
-    g_dirTree.RunOnUiThread([&] {
+    UiThreadMailbox().Run([&] {
         const int row = g_fileList.hwnd() ? g_fileList.FindListItem(oldPath, true) : -1;
         const bool sameFolder = SameTreePath(ParentFolder(oldPath), ParentFolder(newPath));
         if (row >= 0 && sameFolder) {
@@ -124,11 +109,6 @@ void RenameListRow(const platform::Path& oldPath, const platform::Path& newPath)
 bool IsDirectory(const platform::Path& path) {
     const DWORD attributes = GetFileAttributesW(platform::W(path));
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-DWORD WINAPI RescanMain(void*) {
-    g_dirTree.RunClaimedRescan();
-    return 0;
 }
 
 // Applies the change records of one watch to the tree and the list.
@@ -174,7 +154,7 @@ void ChangeApplier::ApplyBatch(const unsigned char* buffer, DWORD bytes) {
         if (record->NextEntryOffset == 0) break;
         offset += record->NextEntryOffset;
     }
-    g_dirTree.StartMainTimer(kTimerRepaint, kRepaintDelayMs);
+    UiThreadMailbox().StartTimer(kTimerRepaint, kRepaintDelayMs);
 }
 
 void ChangeApplier::Apply(DWORD action, const platform::Path& fullPath) {
@@ -224,11 +204,11 @@ void ChangeApplier::AddFolder(const platform::Path& fullPath) {
     // Without its parent's item the folder arrives with the parent's own scan.
     HTREEITEM parentItem = g_dirTree.LookupItemQuietly(parentFolder);
     if (!parentItem) return;
-    g_dirTree.KillMainTimer(kTimerRepaint);
+    UiThreadMailbox().KillTimer(kTimerRepaint);
     ScanQueue queue;
     g_dirTree.AddFolderEntry(parentFolder, LastComponent(fullPath), parentItem, &queue);
     g_dirTree.DrainScanQueue(&queue);
-    g_dirTree.StartMainTimer(kTimerRepaint, kRepaintDelayMs);
+    UiThreadMailbox().StartTimer(kTimerRepaint, kRepaintDelayMs);
 }
 
 void ChangeApplier::OnAdded(const platform::Path& fullPath) {
@@ -253,7 +233,7 @@ void ChangeApplier::OnModified(const platform::Path& fullPath) {
 void ChangeApplier::OnRenamedOldName(const platform::Path& fullPath) {
     pendingOldName_ = fullPath;
     hasPendingOldName_ = true;
-    g_dirTree.StartMainTimer(kTimerFreeSpace, kFreeSpaceAfterOldNameMs);
+    UiThreadMailbox().StartTimer(kTimerFreeSpace, kFreeSpaceAfterOldNameMs);
 }
 
 void ChangeApplier::OnRenamedNewName(const platform::Path& fullPath) {
@@ -267,7 +247,7 @@ void ChangeApplier::OnRenamedNewName(const platform::Path& fullPath) {
         if (IsDirectory(fullPath)) RenameFolder(oldPath, fullPath);
         RenameListRow(oldPath, fullPath);
     }
-    g_dirTree.StartMainTimer(kTimerFreeSpace, kFreeSpaceAfterNewNameMs);
+    UiThreadMailbox().StartTimer(kTimerFreeSpace, kFreeSpaceAfterNewNameMs);
 }
 
 void ChangeApplier::RenameFolder(const platform::Path& oldPath, const platform::Path& newPath) {
@@ -279,7 +259,7 @@ void ChangeApplier::RenameFolder(const platform::Path& oldPath, const platform::
     }
     switch (g_dirTree.RenameFolderItem(oldPath, newPath)) {
     case CDirTree::RenameResult::kFailed:
-        g_dirTree.RunOnUiThread(
+        UiThreadMailbox().Run(
             [] { MessageBoxW(g_explorer.mainWindow, kRebaseFailedText, kInternalErrorCaption, MB_OK); });
         break;
     case CDirTree::RenameResult::kNoItem:
@@ -292,7 +272,7 @@ void ChangeApplier::RenameFolder(const platform::Path& oldPath, const platform::
 }
 
 void ChangeApplier::ShowStatus(const std::u16string& text) const {
-    g_dirTree.RunOnUiThread([&] {
+    UiThreadMailbox().Run([&] {
         if (g_explorer.statusBar)
             SendMessageW(g_explorer.statusBar, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(platform::W(text)));
     });
@@ -316,11 +296,13 @@ struct ChangeBuffer {
     DWORD bytes = 0;
 };
 
+// Shared by the starting thread and the watcher, which may still set `armed`
+// after the starter has stopped waiting for it.
 struct WatcherStart {
     platform::Path root;
-    HANDLE stop;
+    HANDLE stop = nullptr;
     // Set once the first wait is armed: changes from then on are reported.
-    HANDLE armed;
+    KernelHandle armed;
 };
 
 // Runs a rescan on the watcher's thread once no other rescan runs. After
@@ -362,23 +344,23 @@ bool WaitForChanges(HANDLE directory, const ChangeBuffer& buffer, HANDLE stop, H
     return GetLastError() == ERROR_NOTIFY_ENUM_DIR;
 }
 
-DWORD WINAPI WatcherMain(void* parameter) {
-    std::unique_ptr<WatcherStart> start(static_cast<WatcherStart*>(parameter));
-    OwnedHandle directory(CreateFileW(platform::W(start->root), FILE_LIST_DIRECTORY,
+DWORD WatcherMain(const WatcherStart* start) {
+    KernelHandle directory(CreateFileW(platform::W(start->root), FILE_LIST_DIRECTORY,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
-    OwnedHandle ready(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    KernelHandle ready(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     ChangeBuffer buffer;
     if (!directory || !ready || !buffer.words) {
-        SetEvent(start->armed);
+        SetEvent(start->armed.get());
         return 0;
     }
     ChangeApplier applier(start->root, start->stop);
     bool firstWait = true;
     for (;;) {
         DWORD got = 0;
-        if (!WaitForChanges(directory.get(), buffer, start->stop, ready.get(), start->armed, &firstWait, &got)) {
-            SetEvent(start->armed);
+        if (!WaitForChanges(directory.get(), buffer, start->stop, ready.get(), start->armed.get(), &firstWait,
+                            &got)) {
+            SetEvent(start->armed.get());
             return 0;
         }
         if (got == 0)
@@ -389,21 +371,16 @@ DWORD WINAPI WatcherMain(void* parameter) {
     }
 }
 
-void WaitServingMessages(HANDLE thread) {
-    while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT | QS_SENDMESSAGE) != WAIT_OBJECT_0) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    }
-}
-
 }  // namespace
 
 bool StartRescanThread() {
     if (!g_dirTree.ClaimRescan()) return false;
-    OwnedHandle thread(CreateThread(nullptr, kThreadStackBytes, &RescanMain, nullptr, 0, nullptr));
+    const KernelHandle thread = StartThread(
+        [] {
+            g_dirTree.RunClaimedRescan();
+            return DWORD{0};
+        },
+        {kThreadStackBytes});
     if (!thread) g_dirTree.AbandonRescan();
     return static_cast<bool>(thread);
 }
@@ -414,18 +391,19 @@ bool StartWatcherThread() {
     if (!CurrentFolderFor(g_dirTree.RootPath(), &root)) return false;
     g_watcher.stop.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!g_watcher.stop) return false;
-    OwnedHandle armed(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!armed) return false;
-    auto* start = new WatcherStart{root, g_watcher.stop.get(), armed.get()};
-    g_watcher.thread.reset(CreateThread(nullptr, kThreadStackBytes, &WatcherMain, start, 0, nullptr));
+    auto start = std::make_shared<WatcherStart>();
+    start->root = root;
+    start->stop = g_watcher.stop.get();
+    start->armed.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!start->armed) return false;
+    g_watcher.thread = StartThread([start] { return WatcherMain(start.get()); }, {kThreadStackBytes});
     if (!g_watcher.thread) {
-        delete start;
         g_watcher.stop.reset();
         return false;
     }
     // Until the watch is armed, changes go unreported; the thread reaches that
     // point without needing the UI thread.
-    const HANDLE waits[2] = {armed.get(), g_watcher.thread.get()};
+    const HANDLE waits[2] = {start->armed.get(), g_watcher.thread.get()};
     WaitForMultipleObjects(2, waits, FALSE, INFINITE);
     return WaitForSingleObject(g_watcher.thread.get(), 0) == WAIT_TIMEOUT;
 }
@@ -440,10 +418,10 @@ void StopWatcherThread() {
 
 bool IsInCurrentFolder(const platform::Path& path) {
     bool inside = false;
-    g_dirTree.RunOnUiThread([&] { inside = IsInCurrentFolder(path, g_explorer.currentFolder); });
+    UiThreadMailbox().Run([&] { inside = IsInCurrentFolder(path, g_explorer.currentFolder); });
     return inside;
 }
 
 void ScheduleListRefresh(const platform::Path& path) {
-    g_dirTree.RunOnUiThread([&] { ScheduleListRefreshHere(path); });
+    UiThreadMailbox().Run([&] { ScheduleListRefreshHere(path); });
 }

@@ -1,8 +1,8 @@
 // The two background threads that keep the explorer window in step with the
 // drive: the rescan thread builds (or brings up to date) the folder tree, the
 // watcher applies the drive's change records to the tree and schedules the
-// file list's refreshes. Both reach the windows only through the tree's
-// synchronous messages and posted timer requests, and hold no lock meanwhile.
+// file list's refreshes. Both reach the windows only through the UI thread's
+// mailbox, and hold no lock meanwhile.
 #pragma once
 #include <windows.h>
 

@@ -3,8 +3,10 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
+#include "win/BaseWindow.h"
 #include "win/Gdi.h"
 
 namespace {
@@ -40,11 +42,35 @@ struct SplitterData {
     }
 };
 
-SplitterData* Data(HWND window) { return reinterpret_cast<SplitterData*>(GetWindowLongPtrW(window, 0)); }
+// The splitter window's object, made with the window and deleted with it; it
+// holds the attached state once SPM_ATTACH succeeds.
+class CSplitter : public BaseWindow<CSplitter> {
+public:
+    static HWND Create(HINSTANCE instance, HWND parent) {
+        auto* splitter = new (std::nothrow) CSplitter;
+        if (!splitter) return nullptr;
+        HWND window = splitter->CreateBound(0, kSplitterClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent,
+                                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kSplitterId)), instance);
+        // Without a window nothing else deletes it.
+        if (!window) delete splitter;
+        return window;
+    }
+
+    std::unique_ptr<SplitterData> data;
+
+private:
+    friend class BaseWindow<CSplitter>;
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnFinalMessage() { delete this; }
+};
+
+SplitterData* Data(HWND window) {
+    CSplitter* splitter = CSplitter::FromHandle(window);
+    return splitter ? splitter->data.get() : nullptr;
+}
 
 void Release(HWND window) {
-    delete Data(window);
-    SetWindowLongPtrW(window, 0, 0);
+    if (CSplitter* splitter = CSplitter::FromHandle(window)) splitter->data.reset();
 }
 
 bool ValidOrientation(int32_t orientation) {
@@ -131,9 +157,11 @@ LRESULT OnAttach(HWND window, const SplitterInfo* info) {
     if (!info) return -1;
     Release(window);
     if (!ValidOrientation(info->orientation)) return -1;
-    SplitterData* data = new (std::nothrow) SplitterData(*info);
+    CSplitter* splitter = CSplitter::FromHandle(window);
+    if (!splitter) return -1;
+    splitter->data.reset(new (std::nothrow) SplitterData(*info));
+    SplitterData* data = splitter->data.get();
     if (!data) return -1;
-    SetWindowLongPtrW(window, 0, reinterpret_cast<LONG_PTR>(data));
     HWND firstParent = SetParent(info->firstPane, window);
     if (!firstParent) {
         Release(window);
@@ -251,7 +279,8 @@ void OnCaptureChanged(HWND window, LPARAM newCapture) {
     if (data && reinterpret_cast<HWND>(newCapture) != window) EndDrag(window, *data, true);
 }
 
-LRESULT CALLBACK SplitterProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CSplitter::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    const HWND window = hwnd();
     switch (message) {
     case SPM_ATTACH:
         return OnAttach(window, reinterpret_cast<const SplitterInfo*>(lParam));
@@ -310,8 +339,7 @@ bool RegisterSplitterClass(HINSTANCE instance) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = &SplitterProc;
-    windowClass.cbWndExtra = sizeof(SplitterData*);
+    windowClass.lpfnWndProc = &CSplitter::WindowProc;
     windowClass.hInstance = instance;
     windowClass.lpszClassName = kSplitterClass;
     // Registering again (a second main window, the tests) is not a failure.
@@ -320,8 +348,7 @@ bool RegisterSplitterClass(HINSTANCE instance) {
 
 HWND CreateSplitter(const SplitterInfo& info, HINSTANCE instance, HWND parent) {
     if (!ValidOrientation(info.orientation)) return nullptr;
-    HWND window = CreateWindowExW(0, kSplitterClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kSplitterId)), instance, nullptr);
+    HWND window = CSplitter::Create(instance, parent);
     if (!window) return nullptr;
     if (SendMessageW(window, SPM_ATTACH, 0, reinterpret_cast<LPARAM>(&info)) == -1) {
         DestroyWindow(window);

@@ -2,8 +2,11 @@
 
 #include <windowsx.h>
 
+#include <new>
+
 #include "commands/CommandTable.h"
 #include "explorer/ExplorerState.h"
+#include "win/BaseWindow.h"
 #include "win/WindowClass.h"
 #include "res/resource.h"
 
@@ -21,12 +24,6 @@ constexpr int kButtonFirstX = 5;
 constexpr int kButtonStep = 65;
 // Inset of the hot outline from the button's top and bottom edges.
 constexpr int kOutlineInset = 2;
-
-// The state the toolbar procedure works on.
-ToolbarState* s_toolbar = nullptr;
-
-
-
 
 void CopyBitmap(HDC target, HDC scratch, HBITMAP bitmap, int x, int y, int width, int height) {
     if (!bitmap) return;
@@ -66,9 +63,8 @@ void DrawToolbar(HDC target, HDC scratch, const ToolbarState& state, int width, 
     for (const ToolbarButton& button : state.buttons) DrawButton(target, scratch, button);
 }
 
-void OnPaint(HWND window) {
+void OnPaint(HWND window, const ToolbarState& state) {
     PaintDc paint(window);
-    if (!s_toolbar) return;
     RECT client{};
     GetClientRect(window, &client);
     const int width = client.right;
@@ -80,17 +76,17 @@ void OnPaint(HWND window) {
     MemoryDc canvas(paint.dc());
     OwnedBitmap canvasBitmap(CreateCompatibleBitmap(paint.dc(), width, height));
     if (!canvas.dc() || !canvasBitmap.get()) {
-        DrawToolbar(paint.dc(), scratch.dc(), *s_toolbar, width, height);
+        DrawToolbar(paint.dc(), scratch.dc(), state, width, height);
         return;
     }
     Selection selected(canvas.dc(), canvasBitmap.get());
-    DrawToolbar(canvas.dc(), scratch.dc(), *s_toolbar, width, height);
+    DrawToolbar(canvas.dc(), scratch.dc(), state, width, height);
     BitBlt(paint.dc(), 0, 0, width, height, canvas.dc(), 0, 0, SRCCOPY);
 }
 
-void OnMouseMove(HWND window, POINT point) {
+void OnMouseMove(HWND window, ToolbarState& state, POINT point) {
     bool changed = false;
-    for (ToolbarButton& button : s_toolbar->buttons) {
+    for (ToolbarButton& button : state.buttons) {
         const bool wasHot = button.hot;
         button.hot = Inside(button, point);
         if (!button.hot) button.pressed = false;
@@ -101,9 +97,9 @@ void OnMouseMove(HWND window, POINT point) {
     RepaintNow(window);
 }
 
-void OnLButtonDown(HWND window, POINT point) {
+void OnLButtonDown(HWND window, ToolbarState& state, POINT point) {
     bool changed = false;
-    for (ToolbarButton& button : s_toolbar->buttons) {
+    for (ToolbarButton& button : state.buttons) {
         const bool wasPressed = button.pressed;
         button.pressed = Inside(button, point);
         changed |= button.pressed != wasPressed;
@@ -111,8 +107,7 @@ void OnLButtonDown(HWND window, POINT point) {
     if (changed) RepaintNow(window);
 }
 
-void OnLButtonUp(HWND window, POINT point) {
-    ToolbarState& state = *s_toolbar;
+void OnLButtonUp(HWND window, ToolbarState& state, POINT point) {
     for (ToolbarButton& button : state.buttons) {
         button.hot = false;
         if (Inside(button, point)) {
@@ -135,46 +130,70 @@ void OnTimer(HWND window, UINT_PTR id) {
     KillTimer(window, kToolbarHoverTimerId);
 }
 
-void OnMouseLeave(HWND window) {
-    for (ToolbarButton& button : s_toolbar->buttons) {
+void OnMouseLeave(HWND window, ToolbarState& state) {
+    for (ToolbarButton& button : state.buttons) {
         button.hot = false;
         button.pressed = false;
     }
     RepaintNow(window);
 }
 
-void OnDestroy(HWND window) {
+void OnDestroy(HWND window, ToolbarState& state) {
     KillTimer(window, kToolbarHoverTimerId);
-    if (s_toolbar && s_toolbar->window == window) s_toolbar->window = nullptr;
+    if (state.window == window) state.window = nullptr;
 }
 
-LRESULT CALLBACK ToolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+// The toolbar window's object, made with the window and deleted with it; the
+// state it draws and hit-tests belongs to the explorer.
+class CToolbar : public BaseWindow<CToolbar> {
+public:
+    static HWND Create(ToolbarState& state, HINSTANCE instance, HWND parent) {
+        auto* toolbar = new (std::nothrow) CToolbar(state);
+        if (!toolbar) return nullptr;
+        HWND window = toolbar->CreateBound(0, kToolbarClass, kToolbarTitle, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
+                                           0, 0, kInitialWidth, kToolbarHeight, parent, nullptr, instance);
+        // Without a window nothing else deletes it.
+        if (!window) delete toolbar;
+        return window;
+    }
+
+private:
+    friend class BaseWindow<CToolbar>;
+    explicit CToolbar(ToolbarState& state) : state_(state) {}
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnFinalMessage() { delete this; }
+
+    ToolbarState& state_;
+};
+
+LRESULT CToolbar::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    const HWND window = hwnd();
     // Input arriving while a command runs (its message pump re-enters here)
     // must neither light buttons nor start a second command.
-    const bool inert = !s_toolbar || IsCommandBusy();
+    const bool inert = IsCommandBusy();
     switch (message) {
     case WM_PAINT:
-        OnPaint(window);
+        OnPaint(window, state_);
         return 0;
     case WM_ERASEBKGND:
         return 1;
     case WM_MOUSEMOVE:
-        if (!inert) OnMouseMove(window, MousePoint(lParam));
+        if (!inert) OnMouseMove(window, state_, MousePoint(lParam));
         break;
     case WM_LBUTTONDOWN:
-        if (!inert) OnLButtonDown(window, MousePoint(lParam));
+        if (!inert) OnLButtonDown(window, state_, MousePoint(lParam));
         break;
     case WM_LBUTTONUP:
-        if (!inert) OnLButtonUp(window, MousePoint(lParam));
+        if (!inert) OnLButtonUp(window, state_, MousePoint(lParam));
         break;
     case WM_TIMER:
         OnTimer(window, wParam);
         break;
     case WM_MOUSELEAVE:
-        if (s_toolbar) OnMouseLeave(window);
+        OnMouseLeave(window, state_);
         break;
     case WM_DESTROY:
-        OnDestroy(window);
+        OnDestroy(window, state_);
         break;
     default:
         break;
@@ -191,7 +210,7 @@ HBITMAP LoadToolbarBitmap(HINSTANCE instance, int id, int width, int height) {
 
 bool RegisterToolbarClass(HINSTANCE instance) {
     // A second toolbar in the same process finds the class already there.
-    return RegisterProgramClass(instance, kToolbarClass, &ToolbarProc);
+    return RegisterProgramClass(instance, kToolbarClass, &CToolbar::WindowProc);
 }
 
 }  // namespace
@@ -214,9 +233,7 @@ HWND CreateToolbar(ToolbarState& state, HWND parent) {
         button.bitmap.reset(LoadToolbarBitmap(instance, record.toolbarBitmap, 0, 0));
         ++i;
     }
-    s_toolbar = &state;
     if (!RegisterToolbarClass(instance)) return nullptr;
-    state.window = CreateWindowExW(0, kToolbarClass, kToolbarTitle, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
-                                   kInitialWidth, kToolbarHeight, parent, nullptr, instance, nullptr);
+    state.window = CToolbar::Create(state, instance, parent);
     return state.window;
 }

@@ -36,6 +36,6 @@ struct ToolbarState {
 };
 
 // Loads the pictures, fills the button table, registers the class and
-// creates the toolbar as a child of parent. The toolbar's procedure works on
-// this state from now on. Returns the window, or null.
+// creates the toolbar as a child of parent. The toolbar window works on this
+// state for as long as it lives. Returns the window, or null.
 HWND CreateToolbar(ToolbarState& state, HWND parent);

@@ -1,15 +1,60 @@
 #include "win/MessagePump.h"
 
-void PumpWaitingMessages(HACCEL accelerators) {
+namespace {
+
+void Dispatch(MSG* message, HACCEL accelerators) {
+    if (accelerators && TranslateAcceleratorW(message->hwnd, accelerators, message)) return;
+    TranslateMessage(message);
+    DispatchMessageW(message);
+}
+
+}  // namespace
+
+int RunMessageLoop(HACCEL accelerators) {
+    MSG message;
+    for (;;) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0) return static_cast<int>(message.wParam);
+        // A failed GetMessage would otherwise spin here for ever.
+        if (got == -1) return 0;
+        Dispatch(&message, accelerators);
+    }
+}
+
+bool PumpWaitingMessages(HACCEL accelerators) {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
-            // Swallowing it here would leave the program running after Exit.
             PostQuitMessage(static_cast<int>(message.wParam));
-            return;
+            return false;
         }
-        if (accelerators && TranslateAcceleratorW(message.hwnd, accelerators, &message)) continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+        Dispatch(&message, accelerators);
     }
+    return true;
+}
+
+bool WaitServingMessages(HANDLE object) {
+    bool quit = false;
+    int quitCode = 0;
+    bool ok = true;
+    for (;;) {
+        const DWORD woke = MsgWaitForMultipleObjects(1, &object, FALSE, INFINITE, QS_ALLINPUT);
+        if (woke == WAIT_OBJECT_0) break;
+        if (woke != WAIT_OBJECT_0 + 1) {
+            ok = false;
+            break;
+        }
+        // A quit left in the queue would wake the wait at once, again and again.
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                quit = true;
+                quitCode = static_cast<int>(message.wParam);
+                continue;
+            }
+            Dispatch(&message, nullptr);
+        }
+    }
+    if (quit) PostQuitMessage(quitCode);
+    return ok;
 }

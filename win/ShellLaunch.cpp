@@ -109,7 +109,7 @@ platform::Path CurrentDirectoryPath() {
 }
 
 KernelHandle OpenWithChosenApplication(const platform::Path& path, const platform::Path& directory) {
-    LibraryHandle shell(L"shell32.dll");
+    const LibraryHandle shell = LoadSystemLibrary(L"shell32.dll");
     const OpenAsRunDll chooser = FindChooser(shell);
     if (!chooser) return std::move(StartChosenProgram(path, directory).process);
 
@@ -124,7 +124,7 @@ KernelHandle OpenWithChosenApplication(const platform::Path& path, const platfor
 }
 
 void OpenWithChosenApplicationNoWait(const platform::Path& path, const platform::Path& directory) {
-    LibraryHandle shell(L"shell32.dll");
+    const LibraryHandle shell = LoadSystemLibrary(L"shell32.dll");
     if (const OpenAsRunDll chooser = FindChooser(shell)) {
         chooser(GetActiveWindow(), shell.get(), platform::W(path), kChooserShowCommand);
         return;

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "platform/Text.h"
+#include "platform/win32/UniqueHandle.h"
 
 namespace {
 
@@ -17,20 +18,6 @@ BOOL WINAPI OnConsoleControl(DWORD kind) {
     }
     return FALSE;
 }
-
-class Handle {
-public:
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    ~Handle() {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
 
 // Puts the console's echo back however the reading ends.
 class EchoOff {
@@ -74,11 +61,13 @@ void WatchInterrupts() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
 bool Interrupted() { return g_interrupted; }
 
 bool ReadTerminalSecret(const std::string& prompt, std::string* utf8, std::string* error) {
-    Handle input(CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             OPEN_EXISTING, 0, nullptr));
-    Handle output(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr));
-    if (input.get() == INVALID_HANDLE_VALUE || output.get() == INVALID_HANDLE_VALUE) {
+    const platform::KernelHandle input(CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                                   nullptr));
+    const platform::KernelHandle output(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                                    nullptr));
+    if (!input || !output) {
         *error = "there is no console to ask for it on; use --password-stdin";
         return false;
     }

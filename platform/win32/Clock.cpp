@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Event.h"
+#include "platform/win32/UniqueHandle.h"
 #include "platform/win32/Wide.h"
 
 namespace platform {
@@ -39,10 +40,7 @@ Clock& SystemClock() {
 void SystemSleepMs(uint32_t milliseconds) { ::Sleep(milliseconds); }
 
 struct Event::State {
-    HANDLE handle = nullptr;
-    ~State() {
-        if (handle) CloseHandle(handle);
-    }
+    KernelHandle handle;
 };
 
 Event::Event() = default;
@@ -52,20 +50,20 @@ bool Event::Create(const std::u16string& name) {
     HANDLE handle = CreateEventW(nullptr, TRUE, FALSE, W(name));
     if (!handle) return false;
     state_ = std::make_shared<State>();
-    state_->handle = handle;
+    state_->handle.reset(handle);
     return true;
 }
 
 void Event::Close() { state_.reset(); }
 bool Event::IsOpen() const { return state_ != nullptr; }
 void Event::Set() {
-    if (state_) SetEvent(state_->handle);
+    if (state_) SetEvent(state_->handle.get());
 }
 void Event::Reset() {
-    if (state_) ResetEvent(state_->handle);
+    if (state_) ResetEvent(state_->handle.get());
 }
 bool Event::Wait(uint32_t milliseconds) {
-    return state_ && WaitForSingleObject(state_->handle, milliseconds) == WAIT_OBJECT_0;
+    return state_ && WaitForSingleObject(state_->handle.get(), milliseconds) == WAIT_OBJECT_0;
 }
 
 }  // namespace platform

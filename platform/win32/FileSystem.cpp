@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/Faults.h"
+#include "platform/win32/UniqueHandle.h"
 #include "platform/win32/Wide.h"
 
 namespace platform {
@@ -167,14 +168,11 @@ bool MappedView::Map(const File& file) {
     Unmap();
     uint64_t size = 0;
     if (faults::MappingsDenied() || !file.Size(&size) || size == 0 || size > SIZE_MAX) return false;
-    HANDLE mapping = CreateFileMappingW(H(file.NativeHandle()), nullptr, PAGE_READONLY, 0, 0, nullptr);
+    KernelHandle mapping(CreateFileMappingW(H(file.NativeHandle()), nullptr, PAGE_READONLY, 0, 0, nullptr));
     if (!mapping) return false;
-    const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
-    if (!view) {
-        CloseHandle(mapping);
-        return false;
-    }
-    mapping_ = reinterpret_cast<intptr_t>(mapping);
+    const void* view = MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0);
+    if (!view) return false;
+    mapping_ = reinterpret_cast<intptr_t>(mapping.release());
     data_ = static_cast<const uint8_t*>(view);
     size_ = size;
     return true;
@@ -207,8 +205,8 @@ bool ReadFolder(const Path& folder, std::vector<FolderEntry>* entries) {
     if (!pattern.empty() && pattern.back() != u'\\' && pattern.back() != u'/') pattern += u'\\';
     pattern += u'*';
     WIN32_FIND_DATAW found;
-    const HANDLE find = FindFirstFileW(W(pattern), &found);
-    if (find == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    FindHandle find(pattern, &found);
+    if (!find) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
     do {
         const std::u16string name = reinterpret_cast<const char16_t*>(found.cFileName);
         if (name == u"." || name == u"..") continue;
@@ -220,8 +218,7 @@ bool ReadFolder(const Path& folder, std::vector<FolderEntry>* entries) {
         entry.lastWrite = (uint64_t{found.ftLastWriteTime.dwHighDateTime} << 32) | found.ftLastWriteTime.dwLowDateTime;
         entry.attributes = found.dwFileAttributes;
         entries->push_back(entry);
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
+    } while (find.Next(&found));
     return true;
 }
 

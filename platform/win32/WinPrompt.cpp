@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Prompt.h"
+#include "platform/win32/UniqueHandle.h"
 #include "platform/win32/Wide.h"
 
 namespace platform {
@@ -63,7 +64,7 @@ public:
 
     bool ChooseFolder(WindowRef owner, const std::u16string& title, std::u16string* folder) override {
         // The new-style browser needs COM on this thread.
-        const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        const ComApartment com(COINIT_APARTMENTTHREADED);
         wchar_t display[MAX_PATH] = {};
         BROWSEINFOW browse{};
         browse.hwndOwner = OwnerWindow(owner);
@@ -78,7 +79,6 @@ public:
             if (ok) *folder = reinterpret_cast<const char16_t*>(path);
             CoTaskMemFree(chosen);
         }
-        if (SUCCEEDED(com)) CoUninitialize();
         return ok;
     }
 };

@@ -24,6 +24,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/win32/PumpMessages.h"
 #include "tests/win32/HostWindow.h"
+#include "win/UiMailbox.h"
 
 namespace {
 
@@ -66,6 +67,8 @@ HWND Host() {
         g_explorer.statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, L"Ready.", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
                                                window, nullptr, Instance(), nullptr);
         SetForegroundWindow(window);
+        // The stand-in opens the mailbox as the main window would.
+        UiThreadMailbox().Open(window);
         g_dirTree.Create(window);
         PumpPending();
         return window;
@@ -336,21 +339,6 @@ TEST_F(DirTreeTest, RebaseItemPathsFailsWhenADescendantPathWouldBeTooLong) {
     HTREEITEM a = g_dirTree.LookupItemQuietly(At(u"A"));
     const platform::Path tooLong = At(std::u16string(1023 - drive_.path().size() - 2, u'x'));
     EXPECT_FALSE(g_dirTree.RebaseItemPaths(a, tooLong));
-}
-
-// ------------------------------------------------------------------- icons --
-
-TEST(FileIconIndexTest, NamesEndingAlikeShareOneCacheEntry) {
-    IconCache cache;
-    const int text = GetFileIconIndex(cache, u"a.txt");
-    EXPECT_EQ(GetFileIconIndex(cache, u"b.txt"), text);
-    EXPECT_EQ(cache.size(), 1u);
-    GetFileIconIndex(cache, u"photo.jpg");
-    GetFileIconIndex(cache, u"photo.JPG");
-    EXPECT_EQ(cache.size(), 3u) << "letter case makes another key";
-    // A cached index is answered without asking the shell again.
-    cache[IconCacheKey(u"x.zzq")] = 4242;
-    EXPECT_EQ(GetFileIconIndex(cache, u"y.zzq"), 4242);
 }
 
 // ----------------------------------------------------------------- watcher --

@@ -23,6 +23,7 @@
 #include "tests/win32/PumpMessages.h"
 #include "tests/win32/HostWindow.h"
 #include "vault/VaultSession.h"
+#include "win/UiMailbox.h"
 
 namespace filecommands {
 
@@ -49,6 +50,8 @@ inline HWND Host() {
                                                window, nullptr, GetModuleHandleW(nullptr), nullptr);
         platform::SetMainWindow(window);
         SetForegroundWindow(window);
+        // The stand-in opens the mailbox as the main window would.
+        UiThreadMailbox().Open(window);
         g_dirTree.Create(window);
         g_fileList.Create(window);
         MoveWindow(g_fileList.hwnd(), 220, 0, 660, 420, TRUE);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "commands/ShellFileOperation.h"
 #include "explorer/ExplorerState.h"
 #include "explorer/FileList.h"
+#include "explorer/FileListIcons.h"
 #include "platform/Text.h"
 #include "platform/win32/Wide.h"
 #include "tests/core/JobFixture.h"
@@ -236,6 +238,19 @@ TEST_F(FileListTest, FillShowsFoldersFilesAndContainersUnderTheirStoredNames) {
     EXPECT_EQ(CellText(IndexOf("Sub"), kColumnModified), u"");
     EXPECT_NE(CellText(IndexOf("two.doc"), kColumnModified), u"");
     EXPECT_EQ(CellText(IndexOf("two.doc"), kColumnAttributes).size(), 4u);
+}
+
+TEST(FileIconIndexTest, NamesEndingAlikeShareOneCacheEntry) {
+    std::map<uint32_t, int32_t> cache;
+    const int32_t text = listicons::FileIconIndex(&cache, u"a.txt");
+    EXPECT_EQ(listicons::FileIconIndex(&cache, u"b.txt"), text);
+    EXPECT_EQ(cache.size(), 1u);
+    listicons::FileIconIndex(&cache, u"photo.jpg");
+    listicons::FileIconIndex(&cache, u"photo.JPG");
+    EXPECT_EQ(cache.size(), 3u) << "letter case makes another key";
+    // A cached index is answered without asking the shell again.
+    cache[IconCacheKey(u"x.zzq")] = 4242;
+    EXPECT_EQ(listicons::FileIconIndex(&cache, u"y.zzq"), 4242);
 }
 
 TEST_F(FileListTest, FoldersShowTheShellsFolderIconAndFilesAnother) {

@@ -538,8 +538,9 @@ HWND BareMainWindow() {
     SharedMainWindow();
     wchar_t className[101] = {};
     LoadStringW(Instance(), IDS_CLASS_NAME, className, 101);
-    return CreateWindowExW(0, className, L"Exit test", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
-                           Instance(), nullptr);
+    // Each test that makes one ends it, so one object serves them all.
+    static CMainWindow bare;
+    return bare.Create(Instance(), className, L"Exit test");
 }
 
 TEST_F(MainWindowTest, CloseWhileBusyKeepsTheWindow) {

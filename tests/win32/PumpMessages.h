@@ -3,14 +3,12 @@
 #pragma once
 #include <windows.h>
 
+#include "win/MessagePump.h"
+
 // Dispatches what is queued; a WM_QUIT a command posted does not end the test.
 inline void PumpPending() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
+    MSG quit;
+    while (!PumpWaitingMessages()) PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
 }
 
 // Serves messages until `done` holds or the time is up; returns `done`'s last answer.
