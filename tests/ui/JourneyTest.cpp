@@ -113,15 +113,20 @@ protected:
         return std::find(names.begin(), names.end(), name) != names.end();
     }
 
-    // Selects the row and presses a toolbar button, as a person does.
+    // Selects the row and presses a toolbar button, as a person does once
+    // the program says it is ready again: a command still finishing (its list
+    // may already show the result) takes no other.
     void Press(const Process& program, int row, ToolbarButton button)
     {
+        ASSERT_TRUE(WaitUntil([&] { return Text(status_).rfind(L"Ready", 0) == 0; }, kJobWaitMs))
+            << "the status bar says " << Narrow(Text(status_));
         ASSERT_TRUE(SelectListItem(program, list_, row));
         ASSERT_TRUE(ClickAt(toolbar_, ButtonX(button), kButtonY));
     }
 
     HWND list_ = nullptr;
     HWND toolbar_ = nullptr;
+    HWND status_ = nullptr;
 };
 
 TEST_F(JourneyTest, EncryptDecryptCreateFolderRenameAndDeleteFromTheWindow)
@@ -137,7 +142,8 @@ TEST_F(JourneyTest, EncryptDecryptCreateFolderRenameAndDeleteFromTheWindow)
     ASSERT_TRUE(main);
     list_ = FindDescendant(main, WC_LISTVIEWW, kListId);
     toolbar_ = FindDescendant(main, L"USBTOOLBAR");
-    ASSERT_TRUE(list_ && toolbar_);
+    status_ = FindDescendant(main, STATUSCLASSNAMEW);
+    ASSERT_TRUE(list_ && toolbar_ && status_);
 
     // Encrypt: a scrambled container takes the plain file's place, listed under the plain name.
     int row = AwaitRow(program, L"letter.txt", L"");
