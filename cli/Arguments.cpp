@@ -53,7 +53,7 @@ struct CommandName {
 const CommandName kCommands[] = {
     {"status", Command::kStatus}, {"ls", Command::kList},       {"encrypt", Command::kEncrypt},
     {"decrypt", Command::kDecrypt}, {"passwd", Command::kPasswd}, {"verify", Command::kVerify},
-    {"init", Command::kInit},       {"help", Command::kHelp},
+    {"init", Command::kInit},       {"mount", Command::kMount},   {"help", Command::kHelp},
 };
 
 bool ParseDecimal(const std::string& text, uint32_t* value) {
@@ -192,6 +192,9 @@ bool ParseArguments(const std::vector<std::string>& args, Arguments* out, std::s
         } else if (arg == "--recovery") {
             if (!noValue()) return false;
             parsed.recovery = true;
+        } else if (arg == "--plain-new") {
+            if (!noValue()) return false;
+            parsed.plainNew = true;
         } else if (arg == "--yes" || arg == "-y") {
             if (!noValue()) return false;
             parsed.yes = true;
@@ -235,6 +238,14 @@ bool ParseArguments(const std::vector<std::string>& args, Arguments* out, std::s
          command == Command::kHelp || command == Command::kInit) &&
         count > 0) {
         *error = words[0] + " takes no paths";
+        return false;
+    }
+    if (command == Command::kMount && count != 1) {
+        *error = "mount needs one folder to mount the drive on";
+        return false;
+    }
+    if (parsed.plainNew && command != Command::kMount) {
+        *error = "--plain-new belongs to mount";
         return false;
     }
     if (parsed.to && command != Command::kDecrypt) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-enum class Command { kNone, kHelp, kStatus, kList, kEncrypt, kDecrypt, kPasswd, kVerify, kInit };
+enum class Command { kNone, kHelp, kStatus, kList, kEncrypt, kDecrypt, kPasswd, kVerify, kInit, kMount };
 
 struct Arguments {
     Command command = Command::kNone;
@@ -20,6 +20,7 @@ struct Arguments {
     bool passwordStdin = false;
     bool recovery = false;  // passwd through the recovery answer
     bool yes = false;       // answer Yes to overwrite questions
+    bool plainNew = false;  // mount: new files stay plain
 };
 
 // False with a one-line reason when the command line is not usable.

@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     case Command::kPasswd: code = RunPasswd(context); break;
     case Command::kVerify: code = RunVerify(context); break;
     case Command::kInit: code = RunInit(context); break;
+    case Command::kMount: code = RunMount(context); break;
     case Command::kHelp:
     case Command::kNone: break;
     }

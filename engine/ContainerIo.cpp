@@ -222,7 +222,8 @@ platform::Path KeptCopyPath(const std::u16string& extension) {
 }
 
 namespace {
-const char16_t* const kWorkFileStems[] = {u"Vaultkeep", u"WorkFile"};
+// "Saving": the plain copy of a file being written through the Linux mount.
+const char16_t* const kWorkFileStems[] = {u"Vaultkeep", u"WorkFile", u"Saving"};
 constexpr char16_t kWorkFileSuffix[] = u".dat";
 constexpr char16_t kNoteSuffix[] = u".job";
 
