@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     if (args.command == Command::kHelp) {
-        std::fputs(kHelpText, stdout);
+        std::fputs(HelpText().c_str(), stdout);
         return kExitOk;
     }
 
