@@ -66,6 +66,14 @@ bool Seal(const platform::Path& workFile, const JobJournal& journal) {
     return true;
 }
 
+// A staging file beside a place is a half-written leftover once the run that
+// wrote it is gone.
+void RemoveStagingFilesBeside(const platform::Path& place) {
+    const platform::Path folder = FolderOf(place);
+    for (const std::u16string& name : platform::ListFolder(folder))
+        if (IsStagingName(name)) platform::RemoveFile(folder + name);
+}
+
 void RecoverSeal(const platform::Path& workFile, const JobJournal& journal, const platform::Path& driveRoot,
                  std::vector<std::u16string>* told) {
     // A mount that still runs owns its work files.
@@ -78,6 +86,7 @@ void RecoverSeal(const platform::Path& workFile, const JobJournal& journal, cons
             {journal.source, workFile}));
         return;
     }
+    RemoveStagingFilesBeside(journal.destination);
     if (!Seal(workFile, journal)) {
         told->push_back(platform::FormatText(
             u"A file that was being saved as %s when Vaultkeep was interrupted could not be encrypted onto the "
@@ -136,11 +145,8 @@ void Recover(const platform::Path& workFile, const platform::Path& driveRoot, st
         told->push_back(KeepForTheUser(workFile, place));
     }
     if (!platform::FileExists(workFile)) RemoveJobJournal(workFile);
-    // No job runs before start-up ends: a staging file beside the place is a
-    // half-written leftover of the interrupted run.
-    const platform::Path folder = FolderOf(place);
-    for (const std::u16string& name : platform::ListFolder(folder))
-        if (IsStagingName(name)) platform::RemoveFile(folder + name);
+    // No job runs before start-up ends.
+    RemoveStagingFilesBeside(place);
 }
 
 std::string Line(const platform::Path& path) { return platform::ToUtf8(path) + "\n"; }

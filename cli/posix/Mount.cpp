@@ -10,18 +10,23 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/Mount.h"
@@ -67,6 +72,95 @@ bool IsPlainFileName(const std::u16string& name) {
 
 int Errno() { return errno ? -errno : -EIO; }
 
+// Feeds a container stream from a thread of its own: CBC enciphering cannot
+// be split, so it runs while the next write comes through the kernel.
+class StreamFeeder {
+public:
+    explicit StreamFeeder(std::unique_ptr<ContainerStream> stream) : stream_(std::move(stream)) {}
+    ~StreamFeeder() {
+        Stop();
+        if (stream_) stream_->Abandon();
+    }
+    StreamFeeder(const StreamFeeder&) = delete;
+    StreamFeeder& operator=(const StreamFeeder&) = delete;
+
+    uint64_t pushed() const { return pushed_; }
+
+    // False once the stream has failed.
+    bool Push(const char* data, size_t size) {
+        if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+        std::unique_lock<std::mutex> lock(mutex_);
+        // A few pieces ahead at most: the queue must not hold a whole file.
+        changed_.wait(lock, [&] { return failed_ || queuedBytes_ < kMaxQueuedBytes; });
+        if (failed_) return false;
+        std::vector<uint8_t> piece;
+        if (!spare_.empty()) {
+            piece = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        piece.assign(data, data + size);
+        queuedBytes_ += size;
+        queue_.push_back(std::move(piece));
+        pushed_ += size;
+        changed_.notify_all();
+        return true;
+    }
+
+    // Waits until every piece is in; the stream then, or null when it failed.
+    std::unique_ptr<ContainerStream> Drain() {
+        Stop();
+        if (failed_ && stream_) stream_->Abandon();
+        return failed_ ? nullptr : std::move(stream_);
+    }
+
+private:
+    static constexpr size_t kMaxQueuedBytes = size_t{8} << 20;
+
+    void Run() {
+        // Signals are for the loop's thread, which ends the mount on them.
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, nullptr);
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            std::vector<uint8_t> piece = std::move(queue_.front());
+            queue_.pop_front();
+            const bool failedBefore = failed_;
+            lock.unlock();
+            const bool appended = !failedBefore && stream_->Append(piece.data(), piece.size());
+            lock.lock();
+            if (!appended) failed_ = true;
+            queuedBytes_ -= piece.size();
+            spare_.push_back(std::move(piece));
+            changed_.notify_all();
+        }
+    }
+
+    // Lets the thread finish the queue, then joins it.
+    void Stop() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    std::unique_ptr<ContainerStream> stream_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::vector<uint8_t>> queue_;
+    std::vector<std::vector<uint8_t>> spare_;
+    size_t queuedBytes_ = 0;
+    uint64_t pushed_ = 0;
+    bool stop_ = false;
+    bool failed_ = false;
+    std::thread thread_;
+};
+
 // One entry of a drive folder as the mount shows it.
 struct Shown {
     std::string diskName;
@@ -96,6 +190,11 @@ struct OpenFile {
     bool unlinked = false;
     bool sealFailed = false;
     int refs = 0;
+    // While a new or emptied file is written from start to end, its
+    // container is built beside its place as the bytes arrive, so that
+    // sealing it is only finishing it. Any other write drops it, and the
+    // seal enciphers the plain copy instead.
+    std::unique_ptr<StreamFeeder> stream;
 };
 
 class MountFs {
@@ -103,8 +202,6 @@ public:
     explicit MountFs(const MountOptions& options)
         : root_(platform::ToUtf8(options.driveRoot)), plainNew_(options.plainNew) {
         if (root_.size() > 1 && root_.back() == '/') root_.pop_back();
-        cipher_.SetKey(g_vaultKey.fileKey, g_vaultKey.fileKey, 16);
-        std::memcpy(iv_, g_vaultKey.fileKey, kBlock);
     }
 
     // --- lookups ---
@@ -262,7 +359,7 @@ public:
         const size_t blocks = static_cast<size_t>(last - first);
         const size_t chained = blocks + (first > 0 ? 1 : 0);
         sealed_.resize(chained * kBlock);
-        plain_.resize(blocks * kBlock);
+        if (plain_.size() < blocks * kBlock) plain_.resize(blocks * kBlock);
         const uint64_t from = kContainerHeaderBytes + (first > 0 ? (first - 1) * kBlock : 0);
         size_t got = 0;
         while (got < sealed_.size()) {
@@ -273,16 +370,18 @@ public:
             if (n == 0) return -EIO;
             got += static_cast<size_t>(n);
         }
+        // A fresh chain for every read: the block before the range, or the
+        // file key's first half before the first block.
+        cipher_.SetKey(g_vaultKey.fileKey, first > 0 ? sealed_.data() : g_vaultKey.fileKey, 16);
         const uint8_t* blocksIn = sealed_.data() + (first > 0 ? kBlock : 0);
-        cipher_.DecryptBuffer(blocksIn, plain_.data(), blocks * kBlock, CRijndael::ECB);
-        for (size_t b = 0; b < blocks; ++b) {
-            const uint8_t* previous = b == 0 ? (first > 0 ? sealed_.data() : iv_) : blocksIn + (b - 1) * kBlock;
-            uint8_t* block = plain_.data() + b * kBlock;
-            for (size_t i = 0; i < kBlock; ++i) block[i] ^= previous[i];
-        }
         const size_t skip = static_cast<size_t>(offset - first * kBlock);
         const size_t count = static_cast<size_t>(end - offset);
-        std::memcpy(out, plain_.data() + skip, count);
+        if (skip == 0 && count == blocks * kBlock) {
+            cipher_.DecryptBuffer(blocksIn, reinterpret_cast<uint8_t*>(out), count, CRijndael::CBC);
+        } else {
+            cipher_.DecryptBuffer(blocksIn, plain_.data(), blocks * kBlock, CRijndael::CBC);
+            std::memcpy(out, plain_.data() + skip, count);
+        }
         return static_cast<int>(count);
     }
 
@@ -314,6 +413,7 @@ public:
             DropStaging(file);
             return -EIO;
         }
+        if (!copy || !file.onDisk || file.plainSize == 0) StartStream(file);
         if (copy && file.onDisk && file.plainSize > 0) {
             std::vector<char> chunk(kCopyChunk);
             for (uint64_t done = 0; done < file.plainSize;) {
@@ -328,7 +428,15 @@ public:
         return 0;
     }
 
+    void StartStream(OpenFile& file) {
+        file.stream.reset();
+        std::unique_ptr<ContainerStream> stream(new ContainerStream);
+        if (stream->Begin(StagingPathBeside(platform::FromUtf8(file.disk))))
+            file.stream.reset(new StreamFeeder(std::move(stream)));
+    }
+
     void DropStaging(OpenFile& file) {
+        file.stream.reset();
         if (file.stagingFd < 0) return;
         close(file.stagingFd);
         file.stagingFd = -1;
@@ -348,14 +456,29 @@ public:
         if (!plain.OpenRead(platform::FromUtf8(file.staging)) || !plain.GetTimes(&times_)) return -EIO;
         times_.creation = times_.lastWrite;
         const platform::Path place = platform::FromUtf8(file.disk);
-        const platform::Path beside = StagingPathBeside(place);
-        bool inMemory = false;
-        const auto quiet = [](double) { return true; };
-        const IoResult written = WriteContainer(plain, static_cast<uint32_t>(st.st_size),
-                                                platform::FromUtf8(NameOf(file.path)), times_, beside, &inMemory,
-                                                quiet, quiet);
+        const std::u16string storedName = platform::FromUtf8(NameOf(file.path));
+        const uint32_t attributes = platform::FileExists(place) ? platform::GetAttributes(place) : platform::kAttrArchive;
+        platform::Path beside;
+        bool written = false;
+        if (file.stream && file.stream->pushed() == static_cast<uint64_t>(st.st_size)) {
+            const std::unique_ptr<ContainerStream> stream = file.stream->Drain();
+            if (stream) {
+                beside = stream->path();
+                written = stream->Finish(storedName, times_);
+            }
+        }
+        file.stream.reset();
+        if (!written) {
+            beside = StagingPathBeside(place);
+            bool inMemory = false;
+            const auto quiet = [](double) { return true; };
+            written = WriteContainer(plain, static_cast<uint32_t>(st.st_size), storedName, times_, beside, &inMemory,
+                                     quiet, quiet) == IoResult::kDone;
+        }
         plain.Close();
-        if (written != IoResult::kDone || !PutInPlace(beside, place)) {
+        if (written && PutInPlace(beside, place)) platform::SetAttributes(place, attributes & ~platform::kAttrHidden);
+        else written = false;
+        if (!written) {
             const int error = platform::LastError();
             platform::RemoveFile(beside);
             if (!file.sealFailed)
@@ -487,6 +610,7 @@ public:
             if (truncate) {
                 if (ftruncate(file->stagingFd, 0) != 0) return Errno();
                 file->dirty = true;
+                if (!file->stream || file->stream->pushed() != 0) StartStream(*file);
             }
         }
         open_[p] = file;
@@ -558,6 +682,9 @@ public:
         const ssize_t n = pwrite(file.container ? file.stagingFd : file.diskFd, data, size, offset);
         if (n < 0) return Errno();
         file.dirty = true;
+        if (file.stream && (static_cast<uint64_t>(offset) != file.stream->pushed() ||
+                            !file.stream->Push(data, static_cast<size_t>(n))))
+            file.stream.reset();
         return static_cast<int>(n);
     }
 
@@ -595,6 +722,7 @@ public:
         if (staged != 0) return staged;
         if (ftruncate(file->stagingFd, size) != 0) return Errno();
         file->dirty = true;
+        if (file->stream && static_cast<uint64_t>(size) != file->stream->pushed()) file->stream.reset();
         return 0;
     }
 
@@ -756,7 +884,6 @@ private:
     std::string root_;
     bool plainNew_;
     CRijndael cipher_;
-    uint8_t iv_[kBlock];
     std::vector<uint8_t> sealed_, plain_;
     platform::FileTimes times_;
     std::map<std::string, Listing> listings_;

@@ -337,6 +337,61 @@ INSTANTIATE_TEST_SUITE_P(Names, MountWriteTest,
                          ::testing::Values(WriteCase{"Scrambled", true}, WriteCase{"Plain", false}),
                          [](const ::testing::TestParamInfo<WriteCase>& info) { return info.param.name; });
 
+// However a file arrives (in order in pieces of any size, or out of order),
+// its container is byte for byte the one `vaultkeep encrypt` makes of it.
+TEST_F(MountTest, WhatTheMountWritesIsWhatEncryptWrites) {
+    struct Case {
+        const char* name;
+        size_t size;
+        size_t piece;
+        bool backwards;
+    };
+    const Case cases[] = {
+        {"empty.bin", 0, 1, false},         {"one.bin", 1, 1, false},          {"fifteen.bin", 15, 4, false},
+        {"sixteen.bin", 16, 16, false},     {"seventeen.bin", 17, 5, false},  {"block31.bin", 31, 7, false},
+        {"block32.bin", 32, 32, false},     {"block33.bin", 33, 10, false},   {"odd pieces.bin", 70001, 1000, false},
+        {"past a chunk.bin", (1 << 20) + 5, 333333, false},              {"backwards.bin", 50000, 4096, true},
+    };
+    platform::CreateFolder(drive / u"ref");
+    Mount();
+    for (const Case& c : cases) {
+        const std::string bytes = RandomBytes(c.size, static_cast<unsigned>(c.size));
+        WriteAll(drive / (u"ref/" + platform::FromUtf8(c.name)), bytes);
+        const int fd = open(At(c.name).c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0) << c.name;
+        const size_t pieces = (c.size + c.piece - 1) / c.piece;
+        for (size_t i = 0; i < pieces; ++i) {
+            const size_t at = (c.backwards ? pieces - 1 - i : i) * c.piece;
+            const size_t n = std::min(c.piece, c.size - at);
+            ASSERT_EQ(static_cast<ssize_t>(n), pwrite(fd, bytes.data() + at, n, static_cast<off_t>(at))) << c.name;
+        }
+        close(fd);
+    }
+    EXPECT_EQ(0, Unmount());
+    Encrypt({"ref"});
+    for (const Case& c : cases) {
+        const Path disk = ScrambledFileName(platform::FromUtf8(c.name));
+        EXPECT_TRUE(ReadAll(drive / disk) == ReadAll(drive / (u"ref/" + disk)))
+            << c.name << ": the mount's container differs from the command line's";
+    }
+}
+
+TEST_F(MountTest, AskedToStopItSealsWhatIsOpenAndEndsWithZero) {
+    Mount();
+    const int fd = open(At("held.txt").c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(9, write(fd, "held open", 9));
+    kill(mountProcess, SIGTERM);
+    int status = 0;
+    waitpid(mountProcess, &status, 0);
+    mountProcess = 0;
+    close(fd);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(lastErr);
+    EXPECT_EQ("held open", DecipherHere(drive / ScrambledFileName(u"held.txt")));
+    EXPECT_TRUE(Names(Utf8(temp) + "/Vaultkeep-" + std::to_string(geteuid())).empty())
+        << "nothing is left for the next start to finish";
+}
+
 TEST_F(MountTest, NewFilesStayPlainWhenAsked) {
     Mount({"--plain-new"});
     ASSERT_TRUE(WriteFile(At("notes.txt"), "plain on purpose"));
