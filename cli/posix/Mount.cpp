@@ -452,8 +452,12 @@ public:
         struct stat st;
         if (fstat(file.stagingFd, &st) != 0) return Errno();
         if (static_cast<uint64_t>(st.st_size) > kMaxPlainSize) return -EFBIG;
+        // Through the descriptor: a copy whose name another run removed still
+        // holds the only new bytes.
         platform::File plain;
-        if (!plain.OpenRead(platform::FromUtf8(file.staging)) || !plain.GetTimes(&times_)) return -EIO;
+        if (!plain.OpenRead(platform::FromUtf8("/proc/self/fd/" + std::to_string(file.stagingFd))) ||
+            !plain.GetTimes(&times_))
+            return -EIO;
         times_.creation = times_.lastWrite;
         const platform::Path place = platform::FromUtf8(file.disk);
         const std::u16string storedName = platform::FromUtf8(NameOf(file.path));
