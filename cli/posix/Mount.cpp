@@ -463,26 +463,27 @@ public:
         const std::u16string storedName = platform::FromUtf8(NameOf(file.path));
         const uint32_t attributes = platform::FileExists(place) ? platform::GetAttributes(place) : platform::kAttrArchive;
         platform::Path beside;
-        bool written = false;
+        bool placed = false;
         if (file.stream && file.stream->pushed() == static_cast<uint64_t>(st.st_size)) {
             const std::unique_ptr<ContainerStream> stream = file.stream->Drain();
             if (stream) {
                 beside = stream->path();
-                written = stream->Finish(storedName, times_);
+                placed = stream->Finish(storedName, times_) && PutInPlace(beside, place);
+                if (!placed) platform::RemoveFile(beside);
             }
         }
         file.stream.reset();
-        if (!written) {
+        if (!placed) {
             beside = StagingPathBeside(place);
             bool inMemory = false;
             const auto quiet = [](double) { return true; };
-            written = WriteContainer(plain, static_cast<uint32_t>(st.st_size), storedName, times_, beside, &inMemory,
-                                     quiet, quiet) == IoResult::kDone;
+            placed = WriteContainer(plain, static_cast<uint32_t>(st.st_size), storedName, times_, beside, &inMemory,
+                                    quiet, quiet) == IoResult::kDone &&
+                     PutInPlace(beside, place);
         }
         plain.Close();
-        if (written && PutInPlace(beside, place)) platform::SetAttributes(place, attributes & ~platform::kAttrHidden);
-        else written = false;
-        if (!written) {
+        if (placed) platform::SetAttributes(place, attributes & ~platform::kAttrHidden);
+        if (!placed) {
             const int error = platform::LastError();
             platform::RemoveFile(beside);
             if (!file.sealFailed)
@@ -789,6 +790,7 @@ public:
     int Rename(const char* from, const char* to, unsigned int flags) {
         if (flags & RENAME_EXCHANGE) return -EINVAL;
         const std::string source = from, target = to;
+        if (source == target) return 0;
         Found was;
         const int resolved = Resolve(source, &was);
         if (resolved != 0) return resolved;
@@ -805,6 +807,10 @@ public:
         Forget(toFolderDisk);
 
         if (was.shown.folder) {
+            // Containers under way lie in the folder by their old path: they are
+            // dropped while that path still finds them, and sealed from the plain copies.
+            for (auto& entry : open_)
+                if (entry.first.compare(0, source.size() + 1, source + "/") == 0) entry.second->stream.reset();
             const std::string newDisk = toFolderDisk + "/" + newName;
             if (rename(was.disk().c_str(), newDisk.c_str()) != 0) return Errno();
             Forget(was.disk());

@@ -304,6 +304,18 @@ TEST_P(MountWriteTest, FilesWrittenAndRenamedBecomeContainersEveryReaderOpens) {
         ASSERT_EQ(5, pwrite(fd, "PATCH", 5, 1000));
         close(fd);
     }
+    {
+        // Renamed, and its folder too, while it is being written.
+        ASSERT_EQ(0, mkdir(At("Moving").c_str(), 0755));
+        const int fd = open(At("Moving/w.txt").c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(5, write(fd, "first", 5));
+        ASSERT_EQ(0, rename(At("Moving").c_str(), At("Moved").c_str()));
+        ASSERT_EQ(6, write(fd, "second", 6));
+        ASSERT_EQ(0, rename(At("Moved/w.txt").c_str(), At("Moved/v.txt").c_str()));
+        ASSERT_EQ(5, write(fd, "third", 5));
+        close(fd);
+    }
     ASSERT_EQ(0, truncate(At("report.txt").c_str(), 50000));
     EXPECT_EQ(report.substr(0, 50000), ReadText(At("report.txt")));
     EXPECT_EQ(-1, open(At("a:b").c_str(), O_CREAT | O_WRONLY, 0644)) << "a name no file may carry is refused";
@@ -318,10 +330,14 @@ TEST_P(MountWriteTest, FilesWrittenAndRenamedBecomeContainersEveryReaderOpens) {
     EXPECT_FALSE(platform::FileExists(drive / diskName(u"letter.txt"))) << "and moves the disk name with it";
     EXPECT_EQ("in a new folder", DecipherHere(drive / (u"New/" + diskName(u"y.txt")), &stored));
     EXPECT_EQ(u"y.txt", stored);
+    EXPECT_EQ("firstsecondthird", DecipherHere(drive / (u"Moved/" + diskName(u"v.txt")), &stored));
+    EXPECT_EQ(u"v.txt", stored);
+    EXPECT_EQ(std::set<std::string>{Utf8(diskName(u"v.txt"))}, Names(Utf8(drive / u"Moved")))
+        << "nothing half-written is left beside it";
     std::string patched = big;
     patched.replace(1000, 5, "PATCH");
     EXPECT_TRUE(patched == DecipherHere(drive / diskName(u"big.bin"))) << "a changed container is sealed again";
-    EXPECT_EQ((std::set<std::string>{Utf8(diskName(u"Letter to you.txt")), Utf8(diskName(u"big.bin")), "New",
+    EXPECT_EQ((std::set<std::string>{Utf8(diskName(u"Letter to you.txt")), Utf8(diskName(u"big.bin")), "New", "Moved",
                                      Utf8(diskName(u"report.txt")), "Vaultkeep.dat"}),
               Names(Utf8(drive.path())))
         << "no staging file or plain copy is left on the drive";
