@@ -49,7 +49,8 @@ const OptionSpec kOptionSpecs[] = {
      "mount: files created through the mount stay plain\ninstead of becoming containers"},
     {"--volume-serial", nullptr, "XXXX-XXXX", ValueKind::kText, nullptr,
      "the volume serial Windows reports for the drive"},
-    {"--sectors-per-cluster", nullptr, "N", ValueKind::kText, nullptr, "its sectors per cluster, as Windows reports them"},
+    {"--sectors-per-cluster", nullptr, "N", ValueKind::kText, nullptr,
+     "its sectors per cluster, as Windows reports them"},
     {"--clusters", nullptr, "N", ValueKind::kText, nullptr,
      "its cluster count; give these three when they cannot be read\nfrom the drive's boot sector or differ from what "
      "this system\nreports"},

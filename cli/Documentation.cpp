@@ -146,8 +146,8 @@ std::string BashCompletion() {
 std::string ZshCompletion() {
     std::string script = "#compdef vaultkeep\n\n_vaultkeep() {\n    local -a commands\n    commands=(\n";
     for (size_t i = 0; i < kCommandSpecCount; ++i)
-        script += "        '" + ZshQuoted(kCommandSpecs[i].name) + ":" + ZshQuoted(FirstLine(kCommandSpecs[i].summary)) +
-                  "'\n";
+        script += "        '" + ZshQuoted(kCommandSpecs[i].name) + ":" +
+                  ZshQuoted(FirstLine(kCommandSpecs[i].summary)) + "'\n";
     script += "    )\n    local context state state_descr line\n    _arguments -s \\\n";
     for (size_t i = 0; i < kOptionSpecCount; ++i) {
         const OptionSpec& o = kOptionSpecs[i];

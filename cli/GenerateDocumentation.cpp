@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = std::string(argv[1]) + "/";
-    const bool written = Write(folder + "vaultkeep.1", ManPage()) && Write(folder + "vaultkeep.bash", BashCompletion()) &&
+    const bool written = Write(folder + "vaultkeep.1", ManPage()) &&
+                         Write(folder + "vaultkeep.bash", BashCompletion()) &&
                          Write(folder + "_vaultkeep", ZshCompletion());
     return written ? 0 : 1;
 }

@@ -1,4 +1,4 @@
-// The mount's file system, served by libfuse3 on one thread. The drive is
+// The mount's file system, served by libfuse3's single-threaded loop. The drive is
 // hostile ground: links are never followed, names that the file list hides or
 // that are no plain file names are never shown, and a header is trusted only
 // as far as its magic and key id. Plain bytes of a file being written live in
@@ -175,8 +175,9 @@ struct Listing {
     std::map<std::string, Shown> byName;
 };
 
-// A container being read or written. Every open of the same path shares one,
-// so that readers see what a writer has written.
+// A file open through the mount. Every open of a container's path shares
+// one, so that readers see what a writer has written; each open of a plain
+// file has its own, around its own descriptor.
 struct OpenFile {
     std::string path;  // as the mount shows it
     std::string disk;  // the file's place on the drive; may not exist yet
@@ -461,7 +462,8 @@ public:
         times_.creation = times_.lastWrite;
         const platform::Path place = platform::FromUtf8(file.disk);
         const std::u16string storedName = platform::FromUtf8(NameOf(file.path));
-        const uint32_t attributes = platform::FileExists(place) ? platform::GetAttributes(place) : platform::kAttrArchive;
+        const uint32_t attributes =
+            platform::FileExists(place) ? platform::GetAttributes(place) : platform::kAttrArchive;
         platform::Path beside;
         bool placed = false;
         if (file.stream && file.stream->pushed() == static_cast<uint64_t>(st.st_size)) {
@@ -954,7 +956,8 @@ int ServeMount(const MountOptions& options) {
     }
     if (fuse_mount(session, options.mountPoint.c_str()) != 0) {
         fuse_destroy(session);
-        ReportError("cannot mount on " + options.mountPoint + " (is it an empty folder of yours, and fusermount3 installed?)");
+        ReportError("cannot mount on " + options.mountPoint +
+                    " (is it an empty folder of yours, and fusermount3 installed?)");
         return 1;
     }
     // libfuse installs its handlers only over the default ones; they end the

@@ -98,7 +98,8 @@ protected:
     // Runs the built vaultkeep with the password on standard input; returns
     // its exit code, with its standard error in `err`.
     int Run(std::vector<std::string> arguments, std::string* err = nullptr, pid_t* background = nullptr) {
-        const std::string in = Utf8(work / u"in"), errPath = Utf8(work / (u"err" + platform::FromUtf8(std::to_string(runs++))));
+        const std::string in = Utf8(work / u"in");
+        const std::string errPath = Utf8(work / (u"err" + platform::FromUtf8(std::to_string(runs++))));
         WriteFile(in, "secret12\n");
         std::vector<std::string> words = {VAULTKEEP_BINARY, "--password-stdin", "--drive", Utf8(drive.path())};
         words.insert(words.end(), std::begin(kFigures), std::end(kFigures));
