@@ -80,6 +80,9 @@ protected:
 
     void TearDown() override {
         Unmount();
+        // A mount killed by a failing test is no longer connected, and stat()
+        // no longer tells that it is there.
+        if (!mountPoint.empty()) DetachMountPoint();
         VaultFixture::TearDown();
     }
 
