@@ -74,10 +74,14 @@ void RemoveStagingFilesBeside(const platform::Path& place) {
         if (IsStagingName(name)) platform::RemoveFile(folder + name);
 }
 
+// A mount that still runs owns its work files.
+bool MountStillRuns(const JobJournal& journal) {
+    return journal.processId != platform::CurrentProcessId() && platform::ProcessIsRunning(journal.processId);
+}
+
 void RecoverSeal(const platform::Path& workFile, const JobJournal& journal, const platform::Path& driveRoot,
                  std::vector<std::u16string>* told) {
-    // A mount that still runs owns its work files.
-    if (journal.processId != platform::CurrentProcessId() && platform::ProcessIsRunning(journal.processId)) return;
+    if (MountStillRuns(journal)) return;
     // Sealed under another vault's key, the bytes would be lost to this one.
     if (!OnDrive(journal.destination, driveRoot) || !g_nameCipher.IsKeyed() || KeyIdOf(g_vaultKey) != journal.keyId) {
         told->push_back(platform::FormatText(
@@ -106,6 +110,10 @@ void Recover(const platform::Path& workFile, const platform::Path& driveRoot, st
     JobJournal journal;
     const bool noted = platform::FileExists(JournalPathOf(workFile));
     if (!platform::FileExists(workFile)) {
+        // A mount notes an empty copy before it makes it.
+        if (noted && ReadJobJournal(workFile, &journal) && journal.kind == JobJournal::Kind::kSeal &&
+            MountStillRuns(journal))
+            return;
         RemoveJobJournal(workFile);
         return;
     }

@@ -402,29 +402,42 @@ public:
     }
 
     // The plain copy a write goes to, made on first need: the container's
-    // bytes, or nothing for a file opened to be truncated.
+    // bytes, or nothing for a new or emptied file. Its note goes with it once
+    // it is whole: a note on half a copy would have the next start seal that
+    // half over the container. An empty copy's note comes first, so that no
+    // other run takes the copy for a leftover while this mount runs.
     int EnsureStaging(OpenFile& file, bool copy) {
         if (file.stagingFd >= 0) return 0;
-        const std::string staging = platform::ToUtf8(NewWorkFilePath(u"Saving"));
-        const int fd = open(staging.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) return Errno();
+        copy = copy && file.onDisk && file.plainSize > 0;
+        file.staging = platform::ToUtf8(NewWorkFilePath(u"Saving"));
+        if (!copy && !WriteNote(file)) {
+            file.staging.clear();
+            return -EIO;
+        }
+        const int fd = open(file.staging.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            const int error = Errno();
+            RemoveJobJournal(platform::FromUtf8(file.staging));
+            file.staging.clear();
+            return error;
+        }
         file.stagingFd = fd;
-        file.staging = staging;
+        if (!copy) {
+            StartStream(file);
+            return 0;
+        }
+        std::vector<char> chunk(kCopyChunk);
+        for (uint64_t done = 0; done < file.plainSize;) {
+            const int n = ReadSealed(file.diskFd, file.plainSize, chunk.data(), chunk.size(), done);
+            if (n <= 0 || pwrite(fd, chunk.data(), static_cast<size_t>(n), static_cast<off_t>(done)) != n) {
+                DropStaging(file);
+                return n < 0 ? n : -EIO;
+            }
+            done += static_cast<uint64_t>(n);
+        }
         if (!WriteNote(file)) {
             DropStaging(file);
             return -EIO;
-        }
-        if (!copy || !file.onDisk || file.plainSize == 0) StartStream(file);
-        if (copy && file.onDisk && file.plainSize > 0) {
-            std::vector<char> chunk(kCopyChunk);
-            for (uint64_t done = 0; done < file.plainSize;) {
-                const int n = ReadSealed(file.diskFd, file.plainSize, chunk.data(), chunk.size(), done);
-                if (n <= 0 || pwrite(fd, chunk.data(), static_cast<size_t>(n), static_cast<off_t>(done)) != n) {
-                    DropStaging(file);
-                    return n < 0 ? n : -EIO;
-                }
-                done += static_cast<uint64_t>(n);
-            }
         }
         return 0;
     }

@@ -448,6 +448,19 @@ TEST_F(MountTest, AKilledMountLosesNothingItWasWriting) {
                                      "Vaultkeep.dat"}),
               Names(Utf8(drive.path())))
         << "no half-written file is left on the drive";
+
+    // Killed while it deciphers a container that is being opened for writing:
+    // half a plain copy must never be sealed over the whole container.
+    Mount();
+    std::thread opener([&] {
+        const int fd = open(At("closed.bin").c_str(), O_WRONLY);
+        if (fd >= 0) close(fd);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    KillMount();
+    opener.join();
+    ASSERT_EQ(0, Run({"ls"}, &err)) << err;
+    EXPECT_TRUE(second == DecipherHere(drive / ScrambledFileName(u"closed.bin"))) << err;
 }
 
 }  // namespace

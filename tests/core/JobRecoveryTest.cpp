@@ -223,6 +223,20 @@ TEST_F(JobRecoveryTest, ASavedCopyIsSealedOnlyByItsVaultAndOnlyOnceItsMountIsGon
         platform::RemoveFile(workFile);
         RemoveJobJournal(workFile);
     }
+#ifndef _WIN32
+    // A running mount notes an empty copy just before it makes it.
+    const platform::Path workFile = WorkFolder() + u"Saving-4567cdef.dat";
+    JobJournal note{JobJournal::Kind::kSeal, drive / u"new.txt", drive / u"4567.vxx"};
+    note.keyId = ourKey;
+    note.processId = static_cast<uint32_t>(getppid());
+    ASSERT_TRUE(WriteJobJournal(workFile, note));
+    EXPECT_TRUE(RecoverInterruptedJobs(drive.path()).empty());
+    EXPECT_TRUE(platform::FileExists(JournalPathOf(workFile))) << "the running mount's note stays";
+    note.processId = 0;
+    ASSERT_TRUE(WriteJobJournal(workFile, note));
+    EXPECT_TRUE(RecoverInterruptedJobs(drive.path()).empty());
+    EXPECT_FALSE(platform::FileExists(JournalPathOf(workFile))) << "a gone mount's note without its copy goes";
+#endif
 }
 
 #ifndef _WIN32
