@@ -1,60 +1,117 @@
 #include "cli/Arguments.h"
 
+#include <cstdint>
 #include <cstdio>
 
-const char kHelpText[] =
-    "Usage: vaultkeep [OPTIONS] COMMAND [PATH...]\n"
-    "\n"
-    "Reaches the encrypted files of a Vaultkeep drive without the window.\n"
-    "\n"
-    "Commands:\n"
-    "  status              whether the drive is a vault and its configuration opens here\n"
-    "  ls [FOLDER]         the folder as the file list shows it: name, encrypted, size\n"
-    "  encrypt PATH...     encrypt files, and every file below folders, where they lie\n"
-    "  decrypt PATH...     decrypt containers where they lie (folders recursively);\n"
-    "                      with --to DIR, decrypt and copy into DIR instead\n"
-    "  passwd              change the password; with --recovery, through the recovery answer\n"
-    "  verify              check every container of the drive\n"
-    "  init                make the drive a vault, as the window's first-run setup does:\n"
-    "                      password twice, recovery question and answer (with\n"
-    "                      --password-stdin, those four lines in that order)\n"
-    "  help                this text\n"
-    "\n"
-    "Options:\n"
-    "  --drive DIR                the drive's root (default: the current directory's volume)\n"
-    "  --to DIR                   decrypt into DIR\n"
-    "  --yes                      answer Yes when asked to overwrite an existing file\n"
-    "  --password-stdin           read the password (and any further entries) from standard\n"
-    "                             input, one per line, instead of asking without echo\n"
-    "  --recovery                 passwd: change it with the recovery answer\n"
-    "  --install FILE             init: also copy FILE (Vaultkeep.exe) onto the drive and\n"
-    "                             write its Autorun.inf, as drive initialization does\n"
-    "  --volume-serial XXXX-XXXX  the volume figures Windows reports for the drive, when\n"
-    "  --sectors-per-cluster N    they cannot be read from the drive's boot sector or\n"
-    "  --clusters N               differ from what this system reports\n"
-    "\n"
-    "Passwords are never taken from the command line.\n"
-    "\n"
-    "Exit codes:\n"
-    "  0  success\n"
-    "  1  some file could not be processed, or verify found a bad container\n"
-    "  2  the command line is wrong\n"
-    "  3  the drive has no configuration file\n"
-    "  4  the configuration does not open with the volume figures used\n"
-    "  5  wrong password or answer, or the new password was refused\n"
-    "  6  interrupted\n";
+namespace {
+constexpr size_t kAny = SIZE_MAX;
+constexpr char kUsage[] = "vaultkeep [OPTIONS] COMMAND [PATH...]";
+constexpr char kDescription[] = "Reaches the encrypted files of a Vaultkeep drive without the window.";
+constexpr char kPasswordNote[] = "Passwords are never taken from the command line.";
+}  // namespace
+
+const CommandSpec kCommandSpecs[] = {
+    {"status", Command::kStatus, "", "whether the drive is a vault and its configuration opens here", PathKind::kNone,
+     0, 0, "takes no paths"},
+    {"ls", Command::kList, "[FOLDER]", "the folder as the file list shows it: name, encrypted, size",
+     PathKind::kFolder, 0, 1, "takes at most one folder"},
+    {"encrypt", Command::kEncrypt, "PATH...", "encrypt files, and every file below folders, where they lie",
+     PathKind::kPath, 1, kAny, "needs at least one path"},
+    {"decrypt", Command::kDecrypt, "PATH...",
+     "decrypt containers where they lie (folders recursively);\nwith --to DIR, decrypt and copy into DIR instead",
+     PathKind::kPath, 1, kAny, "needs at least one path"},
+    {"passwd", Command::kPasswd, "", "change the password; with --recovery, through the recovery answer",
+     PathKind::kNone, 0, 0, "takes no paths"},
+    {"verify", Command::kVerify, "", "check every container of the drive", PathKind::kNone, 0, 0, "takes no paths"},
+    {"init", Command::kInit, "",
+     "make the drive a vault, as the window's first-run setup does:\npassword twice, recovery question and answer "
+     "(with\n--password-stdin, those four lines in that order)",
+     PathKind::kNone, 0, 0, "takes no paths"},
+    {"mount", Command::kMount, "MOUNTPOINT",
+     "show the drive's files decrypted under MOUNTPOINT (Linux) until\nit is unmounted (fusermount3 -u MOUNTPOINT) or "
+     "interrupted;\nwhat is written there is encrypted as encrypt does",
+     PathKind::kMountPoint, 1, 1, "needs one folder to mount the drive on"},
+    {"help", Command::kHelp, "", "this text", PathKind::kNone, 0, 0, "takes no paths"},
+};
+const size_t kCommandSpecCount = sizeof kCommandSpecs / sizeof kCommandSpecs[0];
+
+const OptionSpec kOptionSpecs[] = {
+    {"--drive", nullptr, "DIR", ValueKind::kFolder, nullptr,
+     "the drive's root (default: the current directory's volume)"},
+    {"--to", nullptr, "DIR", ValueKind::kFolder, "decrypt", "decrypt into DIR"},
+    {"--yes", "-y", nullptr, ValueKind::kNone, nullptr, "answer Yes when asked to overwrite an existing file"},
+    {"--password-stdin", nullptr, nullptr, ValueKind::kNone, nullptr,
+     "read the password (and any further entries) from standard\ninput, one per line, instead of asking without echo"},
+    {"--recovery", nullptr, nullptr, ValueKind::kNone, "passwd", "passwd: change it with the recovery answer"},
+    {"--install", nullptr, "FILE", ValueKind::kFile, "init",
+     "init: also copy FILE (Vaultkeep.exe) onto the drive and\nwrite its Autorun.inf, as drive initialization does"},
+    {"--plain-new", nullptr, nullptr, ValueKind::kNone, "mount",
+     "mount: files created through the mount stay plain\ninstead of becoming containers"},
+    {"--volume-serial", nullptr, "XXXX-XXXX", ValueKind::kText, nullptr,
+     "the volume serial Windows reports for the drive"},
+    {"--sectors-per-cluster", nullptr, "N", ValueKind::kText, nullptr,
+     "its sectors per cluster, as Windows reports them"},
+    {"--clusters", nullptr, "N", ValueKind::kText, nullptr,
+     "its cluster count; give these three when they cannot be read\nfrom the drive's boot sector or differ from what "
+     "this system\nreports"},
+    {"--help", "-h", nullptr, ValueKind::kNone, nullptr, "this text"},
+};
+const size_t kOptionSpecCount = sizeof kOptionSpecs / sizeof kOptionSpecs[0];
+
+const ExitCodeSpec kExitCodeSpecs[] = {
+    {0, "success"},
+    {1, "some file could not be processed, or verify found a bad container"},
+    {2, "the command line is wrong"},
+    {3, "the drive has no configuration file"},
+    {4, "the configuration does not open with the volume figures used"},
+    {5, "wrong password or answer, or the new password was refused"},
+    {6, "interrupted"},
+};
+const size_t kExitCodeSpecCount = sizeof kExitCodeSpecs / sizeof kExitCodeSpecs[0];
 
 namespace {
 
-struct CommandName {
-    const char* name;
-    Command command;
-};
-const CommandName kCommands[] = {
-    {"status", Command::kStatus}, {"ls", Command::kList},       {"encrypt", Command::kEncrypt},
-    {"decrypt", Command::kDecrypt}, {"passwd", Command::kPasswd}, {"verify", Command::kVerify},
-    {"init", Command::kInit},       {"help", Command::kHelp},
-};
+// A left column of `width`, then the summary with its continuation lines
+// indented to meet it.
+void AddRow(std::string* out, const std::string& left, size_t width, const std::string& summary) {
+    std::string row = "  " + left;
+    row.append(left.size() < width ? width - left.size() : 1, ' ');
+    for (char c : summary) {
+        row += c;
+        if (c == '\n') row.append(width + 2, ' ');
+    }
+    *out += row + "\n";
+}
+
+}  // namespace
+
+std::string HelpText() {
+    std::string text = std::string("Usage: ") + kUsage + "\n\n" + kDescription + "\n\nCommands:\n";
+    for (const CommandSpec& c : kCommandSpecs)
+        AddRow(&text, std::string(c.name) + (*c.operands ? " " : "") + c.operands, 20, c.summary);
+    text += "\nOptions:\n";
+    for (const OptionSpec& o : kOptionSpecs) {
+        std::string left = o.name;
+        if (o.alias) left += std::string(", ") + o.alias;
+        if (o.value) left += std::string(" ") + o.value;
+        AddRow(&text, left, 27, o.summary);
+    }
+    text += std::string("\n") + kPasswordNote + "\n\nExit codes:\n";
+    for (const ExitCodeSpec& e : kExitCodeSpecs) text += "  " + std::to_string(e.code) + "  " + e.meaning + "\n";
+    return text;
+}
+
+const char* UsageLine() { return kUsage; }
+const char* DescriptionText() { return kDescription; }
+const char* PasswordNote() { return kPasswordNote; }
+
+namespace {
+
+const OptionSpec* FindOption(const std::string& arg) {
+    for (const OptionSpec& o : kOptionSpecs)
+        if (arg == o.name || (o.alias && arg == o.alias)) return &o;
+    return nullptr;
+}
 
 bool ParseDecimal(const std::string& text, uint32_t* value) {
     if (text.empty() || text.size() > 10) return false;
@@ -100,6 +157,7 @@ bool ParseArguments(const std::vector<std::string>& args, Arguments* out, std::s
     Arguments parsed;
     bool optionsEnded = false;
     std::vector<std::string> words;
+    std::vector<const OptionSpec*> given;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
@@ -118,7 +176,17 @@ bool ParseArguments(const std::vector<std::string>& args, Arguments* out, std::s
             arg = arg.substr(0, equals);
             hasValue = true;
         }
-        auto takeValue = [&](std::string* into) {
+        if (arg == "--password" || arg == "-p" || arg == "--answer") {
+            *error = "passwords are never taken from the command line: give none and you are asked for it, "
+                     "or use --password-stdin";
+            return false;
+        }
+        const OptionSpec* option = FindOption(arg);
+        if (!option) {
+            *error = "unknown option " + arg;
+            return false;
+        }
+        if (option->value) {
             if (!hasValue) {
                 if (i + 1 >= args.size()) {
                     *error = arg + " needs a value";
@@ -126,82 +194,62 @@ bool ParseArguments(const std::vector<std::string>& args, Arguments* out, std::s
                 }
                 value = args[++i];
             }
-            *into = value;
-            return true;
-        };
-        auto noValue = [&]() {
-            if (hasValue) *error = arg + " takes no value";
-            return !hasValue;
-        };
+        } else if (hasValue) {
+            *error = arg + " takes no value";
+            return false;
+        }
+        given.push_back(option);
+        const std::string name = option->name;
 
-        if (arg == "--help" || arg == "-h") {
-            if (!noValue()) return false;
+        if (name == "--help") {
             parsed.command = Command::kHelp;
-        } else if (arg == "--drive") {
-            if (!takeValue(&parsed.drive)) return false;
-            if (parsed.drive.empty()) {
+        } else if (name == "--drive") {
+            if (value.empty()) {
                 *error = "--drive needs a folder";
                 return false;
             }
-        } else if (arg == "--to") {
-            std::string to;
-            if (!takeValue(&to)) return false;
-            if (to.empty()) {
+            parsed.drive = value;
+        } else if (name == "--to") {
+            if (value.empty()) {
                 *error = "--to needs a folder";
                 return false;
             }
-            parsed.to = to;
-        } else if (arg == "--install") {
-            std::string install;
-            if (!takeValue(&install)) return false;
-            if (install.empty()) {
+            parsed.to = value;
+        } else if (name == "--install") {
+            if (value.empty()) {
                 *error = "--install needs the program's file";
                 return false;
             }
-            parsed.install = install;
-        } else if (arg == "--volume-serial") {
-            std::string text;
+            parsed.install = value;
+        } else if (name == "--volume-serial") {
             uint32_t serial = 0;
-            if (!takeValue(&text)) return false;
-            if (!ParseVolumeSerial(text, &serial)) {
-                *error = "--volume-serial wants eight hexadecimal digits such as 1234-ABCD, not \"" + text + "\"";
+            if (!ParseVolumeSerial(value, &serial)) {
+                *error = "--volume-serial wants eight hexadecimal digits such as 1234-ABCD, not \"" + value + "\"";
                 return false;
             }
             parsed.volumeSerial = serial;
-        } else if (arg == "--sectors-per-cluster") {
-            std::string text;
+        } else if (name == "--sectors-per-cluster") {
             uint32_t n = 0;
-            if (!takeValue(&text)) return false;
-            if (!ParseDecimal(text, &n) || !IsPowerOfTwo(n)) {
-                *error = "--sectors-per-cluster wants a power of two such as 8, not \"" + text + "\"";
+            if (!ParseDecimal(value, &n) || !IsPowerOfTwo(n)) {
+                *error = "--sectors-per-cluster wants a power of two such as 8, not \"" + value + "\"";
                 return false;
             }
             parsed.sectorsPerCluster = n;
-        } else if (arg == "--clusters") {
-            std::string text;
+        } else if (name == "--clusters") {
             uint32_t n = 0;
-            if (!takeValue(&text)) return false;
-            if (!ParseDecimal(text, &n) || n == 0) {
-                *error = "--clusters wants a whole number of clusters, not \"" + text + "\"";
+            if (!ParseDecimal(value, &n) || n == 0) {
+                *error = "--clusters wants a whole number of clusters, not \"" + value + "\"";
                 return false;
             }
             parsed.clusters = n;
-        } else if (arg == "--password-stdin") {
-            if (!noValue()) return false;
+        } else if (name == "--password-stdin") {
             parsed.passwordStdin = true;
-        } else if (arg == "--recovery") {
-            if (!noValue()) return false;
+        } else if (name == "--recovery") {
             parsed.recovery = true;
-        } else if (arg == "--yes" || arg == "-y") {
-            if (!noValue()) return false;
+        } else if (name == "--yes") {
             parsed.yes = true;
-        } else if (arg == "--password" || arg == "-p" || arg == "--answer") {
-            *error = "passwords are never taken from the command line: give none and you are asked for it, "
-                     "or use --password-stdin";
-            return false;
-        } else {
-            *error = "unknown option " + arg;
-            return false;
+        } else if (name == "--plain-new") {
+            parsed.plainNew = true;
         }
     }
 
@@ -213,41 +261,24 @@ bool ParseArguments(const std::vector<std::string>& args, Arguments* out, std::s
         *error = "no command given";
         return false;
     }
-    for (const CommandName& known : kCommands)
-        if (words[0] == known.name) parsed.command = known.command;
-    if (parsed.command == Command::kNone) {
+    const CommandSpec* command = nullptr;
+    for (const CommandSpec& known : kCommandSpecs)
+        if (words[0] == known.name) command = &known;
+    if (!command) {
         *error = "unknown command \"" + words[0] + "\"";
         return false;
     }
+    parsed.command = command->command;
     parsed.paths.assign(words.begin() + 1, words.end());
-
-    const Command command = parsed.command;
-    const size_t count = parsed.paths.size();
-    if ((command == Command::kEncrypt || command == Command::kDecrypt) && count == 0) {
-        *error = words[0] + " needs at least one path";
+    if (parsed.paths.size() < command->minPaths || parsed.paths.size() > command->maxPaths) {
+        *error = std::string(command->name) + " " + command->pathsRule;
         return false;
     }
-    if (command == Command::kList && count > 1) {
-        *error = "ls takes at most one folder";
-        return false;
-    }
-    if ((command == Command::kStatus || command == Command::kPasswd || command == Command::kVerify ||
-         command == Command::kHelp || command == Command::kInit) &&
-        count > 0) {
-        *error = words[0] + " takes no paths";
-        return false;
-    }
-    if (parsed.to && command != Command::kDecrypt) {
-        *error = "--to belongs to decrypt";
-        return false;
-    }
-    if (parsed.install && command != Command::kInit) {
-        *error = "--install belongs to init";
-        return false;
-    }
-    if (parsed.recovery && command != Command::kPasswd) {
-        *error = "--recovery belongs to passwd";
-        return false;
+    for (const OptionSpec* option : given) {
+        if (option->belongsTo && words[0] != option->belongsTo) {
+            *error = std::string(option->name) + " belongs to " + option->belongsTo;
+            return false;
+        }
     }
     *out = parsed;
     return true;

@@ -18,3 +18,4 @@ int RunDecrypt(CommandContext& context);
 int RunPasswd(CommandContext& context);
 int RunVerify(CommandContext& context);
 int RunInit(CommandContext& context);
+int RunMount(CommandContext& context);

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     if (args.command == Command::kHelp) {
-        std::fputs(kHelpText, stdout);
+        std::fputs(HelpText().c_str(), stdout);
         return kExitOk;
     }
 
@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     case Command::kPasswd: code = RunPasswd(context); break;
     case Command::kVerify: code = RunVerify(context); break;
     case Command::kInit: code = RunInit(context); break;
+    case Command::kMount: code = RunMount(context); break;
     case Command::kHelp:
     case Command::kNone: break;
     }

@@ -1,5 +1,6 @@
 #include "engine/ContainerIo.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -170,6 +171,83 @@ IoResult WritePlainFile(const platform::Path& source, const platform::Path& targ
     return IoResult::kDone;
 }
 
+ContainerStream::~ContainerStream() { Abandon(); }
+
+bool ContainerStream::Begin(const platform::Path& target) {
+    Abandon();
+    static const uint8_t kPlaceholder[kContainerHeaderBytes] = {};
+    buffer_ = TryAllocate(kIoChunk);
+    if (!buffer_ || !file_.Create(target, 0)) return false;
+    path_ = target;
+    KeyPayloadCipher(cipher_);
+    tailLength_ = 0;
+    enciphered_ = 0;
+    // The header needs the size: its place is held until the end.
+    if (file_.Write(kPlaceholder, sizeof kPlaceholder)) return true;
+    Abandon();
+    return false;
+}
+
+bool ContainerStream::EncipherAndWrite(const uint8_t* plain, size_t length) {
+    cipher_.EncryptBuffer(plain, buffer_.get(), length, CRijndael::CBC);
+    if (!file_.Write(buffer_.get(), length)) return false;
+    enciphered_ += length;
+    return true;
+}
+
+bool ContainerStream::Append(const uint8_t* plain, size_t length) {
+    if (!file_.IsOpen() || plainBytes() + length > 0xFFFFFFFFull) return false;
+    constexpr size_t kCipherBlock = 16;
+    if (tailLength_ > 0) {
+        const size_t take = std::min(kCipherBlock - tailLength_, length);
+        std::memcpy(tail_ + tailLength_, plain, take);
+        tailLength_ += take;
+        plain += take;
+        length -= take;
+        if (tailLength_ < kCipherBlock) return true;
+        tailLength_ = 0;
+        if (!EncipherAndWrite(tail_, kCipherBlock)) return false;
+    }
+    while (length >= kCipherBlock) {
+        const size_t chunk = std::min(kIoChunk, length / kCipherBlock * kCipherBlock);
+        if (!EncipherAndWrite(plain, chunk)) return false;
+        plain += chunk;
+        length -= chunk;
+    }
+    std::memcpy(tail_, plain, length);
+    tailLength_ = length;
+    return true;
+}
+
+bool ContainerStream::Finish(const std::u16string& storedName, const platform::FileTimes& times) {
+    if (!file_.IsOpen()) return false;
+    const uint64_t plainSize = plainBytes();
+    // The last block and the padding to 32 bytes, zeros as WriteContainer pads.
+    const size_t last = static_cast<size_t>(RoundUp32(plainSize) - enciphered_);
+    std::memset(tail_ + tailLength_, 0, sizeof tail_ - tailLength_);
+    static const uint8_t kZeros[32] = {};
+    uint8_t header[kContainerHeaderBytes];
+    BuildContainerHeader(header, static_cast<uint32_t>(plainSize), KeyIdOf(g_vaultKey), storedName);
+    const bool written = (last == 0 || EncipherAndWrite(tail_, last)) &&
+                         file_.Write(kZeros, TrailerSize(kContainerHeaderBytes + enciphered_)) && file_.Seek(0) &&
+                         file_.Write(header, sizeof header);
+    file_.SetTimes(times);
+    if (!written || !file_.Flush() || !file_.Close()) {
+        Abandon();
+        return false;
+    }
+    path_.clear();
+    return true;
+}
+
+void ContainerStream::Abandon() {
+    file_.Close();
+    if (!path_.empty()) platform::RemoveFile(path_);
+    path_.clear();
+    tailLength_ = 0;
+    enciphered_ = 0;
+}
+
 namespace {
 std::u16string RandomHex8() {
     uint8_t bytes[16] = {};
@@ -222,7 +300,8 @@ platform::Path KeptCopyPath(const std::u16string& extension) {
 }
 
 namespace {
-const char16_t* const kWorkFileStems[] = {u"Vaultkeep", u"WorkFile"};
+// "Saving": the plain copy of a file being written through the Linux mount.
+const char16_t* const kWorkFileStems[] = {u"Vaultkeep", u"WorkFile", u"Saving"};
 constexpr char16_t kWorkFileSuffix[] = u".dat";
 constexpr char16_t kNoteSuffix[] = u".job";
 

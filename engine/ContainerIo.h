@@ -5,8 +5,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "crypto/Rijndael.h"
 #include "platform/FileSystem.h"
 
 // Reports bytes done of the current phase; returns false to stop (Cancel).
@@ -39,6 +41,38 @@ IoResult WriteContainer(platform::File& source, uint32_t plainSize, const std::u
 IoResult WritePlainFile(const platform::Path& source, const platform::Path& target,
                         const platform::FileTimes& times, const ChunkProgress& progress,
                         std::u16string* storedName);
+
+// A container written as its plain bytes arrive in order, for a writer that
+// learns the size only at the end: the header goes in last. For the same
+// bytes and name the file is the one WriteContainer writes. A stream neither
+// finished nor abandoned removes its file.
+class ContainerStream {
+public:
+    ContainerStream() = default;
+    ~ContainerStream();
+    ContainerStream(const ContainerStream&) = delete;
+    ContainerStream& operator=(const ContainerStream&) = delete;
+
+    bool Begin(const platform::Path& target);
+    // False when the file cannot be written or would pass 4 GiB - 1.
+    bool Append(const uint8_t* plain, size_t length);
+    uint64_t plainBytes() const { return enciphered_ + tailLength_; }
+    const platform::Path& path() const { return path_; }
+    // Padding, trailer, header and times; flushed and closed.
+    bool Finish(const std::u16string& storedName, const platform::FileTimes& times);
+    void Abandon();
+
+private:
+    bool EncipherAndWrite(const uint8_t* plain, size_t length);
+
+    platform::File file_;
+    platform::Path path_;
+    CRijndael cipher_;
+    std::unique_ptr<uint8_t[]> buffer_;
+    uint8_t tail_[32] = {};
+    size_t tailLength_ = 0;
+    uint64_t enciphered_ = 0;
+};
 
 // A unique hidden name beside `path`, for a file that will replace it.
 platform::Path StagingPathBeside(const platform::Path& path);

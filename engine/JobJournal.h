@@ -9,12 +9,19 @@
 #include "platform/FileSystem.h"
 
 struct JobJournal {
-    enum class Kind { kEncrypt, kDecrypt };
+    enum class Kind { kEncrypt, kDecrypt, kSeal };
     Kind kind = Kind::kEncrypt;
     // Encryption: the plain file and the container's place on the drive.
     // Decryption: the container's place on the drive and the plain file.
+    // Sealing: the work file holds the plain bytes of a file written through
+    // the mount; the file as the mount shows it (folder and stored name) and
+    // the container's place on the drive.
     platform::Path source;
     platform::Path destination;
+    // Sealing only: the vault whose key the container takes, and the mount
+    // that may still be writing the work file.
+    uint32_t keyId = 0;
+    uint32_t processId = 0;
 };
 
 // The note of `workFile`: its path with ".job" added.
@@ -31,6 +38,8 @@ void RemoveJobJournal(const platform::Path& workFile);
 platform::Path KeepWorkFile(const platform::Path& workFile);
 
 // Puts back on the drive what interrupted jobs left in the work folder,
+// encrypts into place what an interrupted mount was writing (the vault must
+// be logged in for that; otherwise it waits),
 // removes work files that are no longer needed, and returns what the user
 // must be told: each file put back, each that could not be, and each kept
 // copy still waiting in the work folder. A file that belongs on another drive

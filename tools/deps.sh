@@ -12,6 +12,10 @@ vk_ensure_packages() {
   command -v Xvfb >/dev/null || missing+=(xvfb)
   command -v import >/dev/null || missing+=(imagemagick)
   command -v ccache >/dev/null || missing+=(ccache)
+  # The Linux mount of the command line.
+  command -v pkg-config >/dev/null || missing+=(pkg-config)
+  dpkg -s libfuse3-dev >/dev/null 2>&1 || missing+=(libfuse3-dev)
+  command -v fusermount3 >/dev/null || missing+=(fuse3)
   vk_install "${missing[@]}"
 }
 

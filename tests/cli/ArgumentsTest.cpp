@@ -39,6 +39,8 @@ TEST(ArgumentsTest, AcceptsEachCommandWithItsOptionsInAnyPlace) {
         {"verify", Command::kVerify, 0},
         {"init --install Vaultkeep.exe --password-stdin", Command::kInit, 0},
         {"encrypt -- --odd-name", Command::kEncrypt, 1},
+        {"mount /mnt/vault", Command::kMount, 1},
+        {"mount --plain-new /mnt/vault", Command::kMount, 1},
         {"help", Command::kHelp, 0},
         {"--help", Command::kHelp, 0},
         {"ls --help", Command::kHelp, 0},
@@ -87,6 +89,9 @@ TEST(ArgumentsTest, RefusesWhatCannotBeRunWithAReason) {
         {"status --recovery", "--recovery belongs to passwd"},
         {"ls --install Vaultkeep.exe", "--install belongs to init"},
         {"init extra", "takes no paths"},
+        {"mount", "mount needs one folder"},
+        {"mount a b", "mount needs one folder"},
+        {"ls --plain-new", "--plain-new belongs to mount"},
         {"status --password secret", "never taken from the command line"},
         {"status -p secret", "never taken from the command line"},
         {"status --password=secret", "never taken from the command line"},
@@ -109,7 +114,7 @@ TEST(ArgumentsTest, RefusesWhatCannotBeRunWithAReason) {
 }
 
 TEST(ArgumentsTest, HelpDocumentsEveryExitCode) {
-    const std::string help = kHelpText;
+    const std::string help = HelpText();
     for (const char* line : {"  0  success", "  1  ", "  2  ", "  3  ", "  4  ", "  5  ", "  6  "})
         EXPECT_NE(std::string::npos, help.find(line)) << line;
 }

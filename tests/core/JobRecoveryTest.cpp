@@ -10,6 +10,7 @@
 #include "platform/Faults.h"
 #include "platform/Text.h"
 #include "tests/core/JobFixture.h"
+#include "vault/VaultKey.h"
 #include "vault/VaultSession.h"
 
 #ifdef _WIN32
@@ -168,6 +169,74 @@ TEST_F(JobRecoveryTest, WhatCannotGoBackIsKeptAndNamedAtEveryStart) {
     EXPECT_NE(told[0].find(elsewhere), std::u16string::npos);
     EXPECT_FALSE(platform::FileExists(elsewhere));
     EXPECT_TRUE(DataSurvives(drive / u"none", elsewhere, original)) << "a kept copy holds the file";
+}
+
+// The plain copy of a file an interrupted mount was writing is encrypted into
+// place, but only under its own vault's key and never while its mount runs.
+TEST_F(JobRecoveryTest, ASavedCopyIsSealedOnlyByItsVaultAndOnlyOnceItsMountIsGone) {
+    const uint32_t ourKey = KeyIdOf(g_vaultKey);
+    const struct {
+        const char* what;
+        uint32_t keyId;
+        bool mountRuns;
+        bool onThisDrive;
+        const char* expected;  // start of the message; empty: nothing said
+        bool sealed;
+    } cases[] = {
+        {"its mount is gone", ourKey, false, true, "Vaultkeep was interrupted while it saved", true},
+        {"another vault's copy", ourKey ^ 1, false, true, "A file that was being saved as", false},
+        {"another drive's copy", ourKey, false, false, "A file that was being saved as", false},
+#ifndef _WIN32
+        {"its mount still runs", ourKey, true, true, "", false},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const platform::Path workFile = WorkFolder() + u"Saving-0123abcd.dat";
+        const platform::Path place = (c.onThisDrive ? drive.path() : temp.path()) + u"0123.vxx";
+        WriteAll(workFile, original);
+        JobJournal note{JobJournal::Kind::kSeal, drive / u"report.txt", place};
+        note.keyId = c.keyId;
+#ifndef _WIN32
+        note.processId = c.mountRuns ? static_cast<uint32_t>(getppid()) : 0;
+#endif
+        ASSERT_TRUE(WriteJobJournal(workFile, note));
+        WriteAll(drive / u"~vk0123abcd.tmp", "half a container");
+
+        const std::vector<std::u16string> told = RecoverInterruptedJobs(drive.path());
+        if (*c.expected) {
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(Printable(told[0]).rfind(c.expected, 0), 0u) << Printable(told[0]);
+        } else {
+            EXPECT_TRUE(told.empty());
+        }
+        EXPECT_EQ(c.sealed, platform::FileExists(place));
+        if (c.sealed) {
+            EXPECT_EQ(Decipher(place), original);
+            EXPECT_TRUE(NoStrays(drive.path()));
+        } else {
+            EXPECT_EQ(ReadAll(workFile), original) << "the plain copy waits";
+            EXPECT_TRUE(platform::FileExists(JournalPathOf(workFile))) << "with its note";
+        }
+        platform::RemoveFile(place);
+        platform::RemoveFile(drive / u"~vk0123abcd.tmp");
+        platform::RemoveFile(workFile);
+        RemoveJobJournal(workFile);
+    }
+#ifndef _WIN32
+    // A running mount notes an empty copy just before it makes it.
+    const platform::Path workFile = WorkFolder() + u"Saving-4567cdef.dat";
+    JobJournal note{JobJournal::Kind::kSeal, drive / u"new.txt", drive / u"4567.vxx"};
+    note.keyId = ourKey;
+    note.processId = static_cast<uint32_t>(getppid());
+    ASSERT_TRUE(WriteJobJournal(workFile, note));
+    EXPECT_TRUE(RecoverInterruptedJobs(drive.path()).empty());
+    EXPECT_TRUE(platform::FileExists(JournalPathOf(workFile))) << "the running mount's note stays";
+    note.processId = 0;
+    ASSERT_TRUE(WriteJobJournal(workFile, note));
+    EXPECT_TRUE(RecoverInterruptedJobs(drive.path()).empty());
+    EXPECT_FALSE(platform::FileExists(JournalPathOf(workFile))) << "a gone mount's note without its copy goes";
+#endif
 }
 
 #ifndef _WIN32
