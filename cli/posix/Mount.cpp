@@ -39,6 +39,7 @@
 #include "platform/Process.h"
 #include "platform/Text.h"
 #include "rules/ListTexts.h"
+#include "rules/StoredName.h"
 #include "vault/VaultConfig.h"
 #include "vault/VaultKey.h"
 
@@ -50,24 +51,20 @@ constexpr uint64_t kMaxPlainSize = 0xFFFFFFFFull;
 constexpr size_t kBlock = 16;
 constexpr size_t kCopyChunk = size_t{1} << 20;
 
-// A name the window could show and Windows could hold: no separator, no
-// character Windows refuses, nothing that names a folder itself.
+// A name every decryption accepts back (the shared stored-name rule) and
+// that has a UTF-8 form for the kernel: no lone half of a surrogate pair.
 bool IsPlainFileName(const std::u16string& name) {
-    if (name.empty()) return false;
-    bool allDots = true;
+    if (!IsSafeStoredName(name)) return false;
     for (size_t i = 0; i < name.size(); ++i) {
         const char16_t c = name[i];
-        if (c < 0x20 || std::u16string(u"\\/:*?\"<>|").find(c) != std::u16string::npos) return false;
-        // A lone half of a surrogate pair has no UTF-8 form.
         if (c >= 0xD800 && c <= 0xDBFF) {
             if (i + 1 >= name.size() || name[i + 1] < 0xDC00 || name[i + 1] > 0xDFFF) return false;
             ++i;
         } else if (c >= 0xDC00 && c <= 0xDFFF) {
             return false;
         }
-        if (c != u'.') allDots = false;
     }
-    return !allDots && name.back() != u'.' && name.back() != u' ';
+    return true;
 }
 
 int Errno() { return errno ? -errno : -EIO; }

@@ -349,7 +349,9 @@ TEST_P(MountWriteTest, FilesWrittenAndRenamedBecomeContainersEveryReaderOpens) {
         << "no plain copy is left in the work folder";
 
     std::string err;
-    ASSERT_EQ(0, Run({"decrypt", Utf8(drive / diskName(u"report.txt"))}, &err)) << err;
+    // Without scrambled names the container has the plain file's name: in-place
+    // decryption asks before it replaces it, as the window does.
+    ASSERT_EQ(0, Run({"--yes", "decrypt", Utf8(drive / diskName(u"report.txt"))}, &err)) << err;
     EXPECT_EQ(report.substr(0, 50000), ReadAll(drive / u"report.txt")) << "vaultkeep decrypt opens it";
 }
 
