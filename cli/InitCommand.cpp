@@ -18,11 +18,12 @@
 #include "vault/PasswordRules.h"
 #include "vault/VaultConfig.h"
 #include "vault/VaultKey.h"
+#include "platform/Capacities.h"
 
 namespace {
 
 // The setup dialog's edits hold 127 characters.
-constexpr size_t kEntryUnits = 128;
+constexpr size_t kEntryUnits = capacity::kEntryUnits;
 // Drive initialization's room for the program, in bytes (1.8 MiB).
 constexpr uint64_t kInstallRoom = 1887437;
 constexpr char kAutorun[] =

@@ -10,12 +10,13 @@
 #include "platform/Text.h"
 #include "vault/Credentials.h"
 #include "vault/VaultConfig.h"
+#include "platform/Capacities.h"
 
 namespace {
 
 // The change dialog's edits hold 63 characters, the lost-password dialog's 127.
 constexpr size_t kChangeUnits = 64;
-constexpr size_t kRecoveryUnits = 128;
+constexpr size_t kRecoveryUnits = capacity::kEntryUnits;
 
 bool ReadEntry(SecretSource& secrets, const char* prompt, size_t units, std::u16string* entry) {
     std::string error;

@@ -14,11 +14,12 @@
 #include "vault/VaultConfig.h"
 #include "vault/VaultKey.h"
 #include "vault/VaultSession.h"
+#include "platform/Capacities.h"
 
 namespace {
 
 // The login dialog reads at most 127 characters.
-constexpr size_t kLoginUnits = 128;
+constexpr size_t kLoginUnits = capacity::kEntryUnits;
 
 bool IsSeparator(char16_t c) { return c == platform::kPathSeparator || c == u'/'; }
 

@@ -11,11 +11,12 @@
 #include "platform/win32/Wide.h"
 #include "win/Win32Handles.h"
 #include "res/resource.h"
+#include "platform/Capacities.h"
 
 namespace {
 
-constexpr size_t kItemTextUnits = 280;
-constexpr DWORD kExecutableUnits = 280;
+constexpr size_t kItemTextUnits = capacity::kLongPathUnits;
+constexpr DWORD kExecutableUnits = capacity::kLongPathUnits;
 constexpr int kProgramNameUnits = 300;
 // ASSOCF_NOFIXUPS and ASSOCSTR_EXECUTABLE of the shell's association API.
 constexpr DWORD kAssocNoFixups = 0x100;

@@ -13,12 +13,13 @@
 #include "platform/Prompt.h"
 #include "platform/Text.h"
 #include "res/resource.h"
+#include "platform/Capacities.h"
 
 namespace {
 
 constexpr size_t kTitleUnits = 1000;
 constexpr size_t kBusyTextUnits = 300;
-constexpr int kResourceTextUnits = 260;
+constexpr int kResourceTextUnits = capacity::kPathUnits;
 
 // The window asks in its own overwrite dialog, shows what it is doing, and
 // keeps its messages flowing while a tree is walked.

@@ -13,12 +13,13 @@
 #include "platform/Text.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/Wide.h"
+#include "platform/Capacities.h"
 
 namespace {
 
 constexpr size_t kQuestionUnits = 300;
 constexpr size_t kFolderQuestionUnits = 400;
-constexpr size_t kStoredNameUnits = 260;
+constexpr size_t kStoredNameUnits = capacity::kPathUnits;
 constexpr UINT kRefreshAfterDeleteMs = 500;
 constexpr char16_t kConfirmCaption[] = u"Delete Confirmation";
 

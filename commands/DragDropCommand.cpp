@@ -3,6 +3,7 @@
 #include "plan/CopyRoom.h"
 #include "commands/ShellFileOperation.h"
 #include "rules/TreePaths.h"
+#include "platform/Capacities.h"
 
 void MoveDraggedItems(const std::vector<std::u16string>& sources, const platform::Path& target) {
     // No question of our own: a move inside the drive is undone by dragging
@@ -12,7 +13,7 @@ void MoveDraggedItems(const std::vector<std::u16string>& sources, const platform
 
 void CopyDroppedFiles(HDROP drop, const platform::Path& target) {
     // Longest destination a dropped file may have, in units: a cut one would name another file.
-    constexpr size_t kDestinationUnits = 279;
+    constexpr size_t kDestinationUnits = capacity::kLongPathUnits - 1;
     const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
     for (UINT index = 0; index < count; ++index) {
         std::u16string source;

@@ -11,10 +11,11 @@
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
+#include "platform/Capacities.h"
 
 namespace {
 
-constexpr size_t kStoredNameCapacity = 260;
+constexpr size_t kStoredNameCapacity = capacity::kPathUnits;
 // Gives the application time to come up before the next file or command.
 constexpr uint32_t kPauseAfterWatcherMs = 750;
 

@@ -12,10 +12,11 @@
 #include "platform/Prompt.h"
 #include "platform/win32/Wide.h"
 #include "vault/VaultConfig.h"
+#include "platform/Capacities.h"
 
 namespace {
 
-constexpr size_t kStoredNameUnits = 260;
+constexpr size_t kStoredNameUnits = capacity::kPathUnits;
 constexpr int kRenameWaitRounds = 1000;
 constexpr DWORD kRenameWaitMs = 100;
 constexpr unsigned kListRefreshDelayMs = 200;

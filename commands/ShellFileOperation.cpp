@@ -4,6 +4,7 @@
 
 #include "commands/ExplorerView.h"
 #include "platform/win32/Wide.h"
+#include "platform/Capacities.h"
 
 std::u16string ShellPathList(const std::vector<std::u16string>& paths) {
     std::u16string list;
@@ -34,7 +35,7 @@ bool RunShellFileOperation(UINT operation, const std::vector<std::u16string>& so
 }
 
 bool DroppedFileName(HDROP drop, UINT index, std::u16string* name) {
-    constexpr UINT kNameUnits = 280;
+    constexpr UINT kNameUnits = capacity::kLongPathUnits;
     const UINT length = DragQueryFileW(drop, index, nullptr, 0);
     if (length == 0 || length >= kNameUnits) return false;
     std::u16string text(length + 1, u'\0');

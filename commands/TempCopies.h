@@ -11,6 +11,7 @@
 
 #include "engine/OpenedCopyRecord.h"
 #include "platform/FileSystem.h"
+#include "platform/Capacities.h"
 
 struct TempCopy {
     platform::Path record;     // <work folder>Opened-xxxxxxxx.rec
@@ -20,7 +21,7 @@ struct TempCopy {
 };
 
 // Windows' own limit for the paths handed to the shell and the application.
-constexpr size_t kTempCopyPathUnits = 260;
+constexpr size_t kTempCopyPathUnits = capacity::kPathUnits;
 
 enum class PrepareResult {
     kReady,

@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 #include "platform/win32/Wide.h"
 #include "res/resource.h"
+#include "platform/Capacities.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ DriveButton DescribeDrive(const std::u16string& root, UINT type, const std::u16s
         return button;
     }
     button.listed = true;
-    button.text = platform::Truncated(button.text, 260);
+    button.text = platform::Truncated(button.text, capacity::kPathUnits);
     return button;
 }
 
@@ -179,7 +180,7 @@ void CDriveInitDialog::RefreshDriveList() {
 bool CDriveInitDialog::OnCommand(int id, int code, HWND) {
     if (id >= IDC_DRIVE_FIRST && id <= IDC_DRIVE_LAST) {
         if (code != BN_CLICKED) return false;
-        const std::u16string text = platform::Truncated(ItemText(id), 128);
+        const std::u16string text = platform::Truncated(ItemText(id), capacity::kEntryUnits);
         if (text.empty()) return true;
         InstallOnDrive(std::u16string(1, text[0]) + u":\\", hwnd());
         RefreshDriveList();

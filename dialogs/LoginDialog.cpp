@@ -3,10 +3,11 @@
 #include "res/resource.h"
 #include "vault/Credentials.h"
 #include "dialogs/LostPasswordDialog.h"
+#include "platform/Capacities.h"
 
 namespace {
 
-constexpr size_t kEntryUnits = 128;  // 127 characters and the terminator
+constexpr size_t kEntryUnits = capacity::kEntryUnits;
 
 }  // namespace
 

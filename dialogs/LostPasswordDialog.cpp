@@ -5,10 +5,11 @@
 #include "vault/Credentials.h"
 #include "dialogs/ResetConfirmDialog.h"
 #include "vault/VaultConfig.h"
+#include "platform/Capacities.h"
 
 namespace {
 
-constexpr size_t kEntryUnits = 128;  // 127 characters and the terminator
+constexpr size_t kEntryUnits = capacity::kEntryUnits;
 constexpr COLORREF kMessageColour = RGB(255, 0, 0);
 
 }  // namespace

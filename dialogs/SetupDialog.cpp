@@ -6,10 +6,11 @@
 #include "vault/PasswordRules.h"
 #include "vault/VaultConfig.h"
 #include "vault/VaultKey.h"
+#include "platform/Capacities.h"
 
 namespace {
 
-constexpr size_t kEntryUnits = 128;  // 127 characters and the terminator
+constexpr size_t kEntryUnits = capacity::kEntryUnits;
 
 }  // namespace
 

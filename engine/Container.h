@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "platform/Capacities.h"
 
 constexpr size_t kContainerHeaderBytes = 552;
 constexpr uint32_t kContainerMagic = 0x10101010u;
@@ -22,9 +23,9 @@ constexpr size_t kHeaderNameField = 32;
 
 // The name field holds 260 UTF-16LE units; only the first 128 (256 bytes) are
 // enciphered, block by block, and only they are ever read back.
-constexpr size_t kNameFieldUnits = 260;
+constexpr size_t kNameFieldUnits = capacity::kPathUnits;
 constexpr size_t kNameFieldBytes = 2 * kNameFieldUnits;
-constexpr size_t kStoredNameUnits = 128;
+constexpr size_t kStoredNameUnits = capacity::kEntryUnits;
 constexpr size_t kStoredNameBytes = 2 * kStoredNameUnits;
 constexpr size_t kNameBlockBytes = 16;
 

@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Text.h"
 #include "vault/CrtRand.h"
+#include "platform/Capacities.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ bool CDecryptJob::DecryptItem(DecryptWorkItem& item) {
         result = WritePlainFile(item.source, staging, times, progress, &storedName);
     }
     progress_.Update([&](ProgressSnapshot& p) {
-        p.currentFile = platform::Truncated(platform::FormatText(u"%s (%s)", {item.source, storedName}), 280);
+        p.currentFile = platform::Truncated(platform::FormatText(u"%s (%s)", {item.source, storedName}), capacity::kLongPathUnits);
     });
     if (result == IoResult::kDone && !PutInPlace(staging, item.destination)) result = IoResult::kWriteFailed;
 

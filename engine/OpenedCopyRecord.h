@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "platform/Capacities.h"
 
 struct OpenedCopyRecord {
     // The vault the container belongs to: several drives share one temporary
@@ -19,7 +20,7 @@ struct OpenedCopyRecord {
 };
 
 // Longest path a record holds, in UTF-16 units.
-constexpr size_t kRecordPathUnits = 279;
+constexpr size_t kRecordPathUnits = capacity::kLongPathUnits - 1;
 
 std::string EncodeOpenedCopyRecord(const OpenedCopyRecord& record);
 // False for anything but a whole, well-formed record.

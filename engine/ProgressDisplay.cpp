@@ -6,11 +6,12 @@
 #include <limits>
 
 #include "platform/Text.h"
+#include "platform/Capacities.h"
 
 namespace {
 
-constexpr size_t kCurrentTextUnits = 280;
-constexpr size_t kShownPathUnits = 260;
+constexpr size_t kCurrentTextUnits = capacity::kLongPathUnits;
+constexpr size_t kShownPathUnits = capacity::kPathUnits;
 constexpr size_t kEncryptSourceShown = 65;
 constexpr size_t kEncryptDestinationShown = 50;
 constexpr size_t kDecryptCurrentShown = 55;

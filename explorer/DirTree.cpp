@@ -13,12 +13,13 @@
 #include "win/ControlSubclass.h"
 #include "win/UiMailbox.h"
 #include "res/resource.h"
+#include "platform/Capacities.h"
 
 CDirTree g_dirTree;
 
 namespace {
 
-constexpr size_t kLabelUnits = 280;
+constexpr size_t kLabelUnits = capacity::kLongPathUnits;
 constexpr size_t kLookupLineUnits = 1024;
 
 enum ImageSlot { kPadlockImage, kFolderImage, kFolderOpenImage, kFolderLockedImage, kDriveImage };

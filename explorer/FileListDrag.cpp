@@ -9,6 +9,7 @@
 #include "commands/DragDropCommand.h"
 #include "explorer/DirTree.h"
 #include "rules/TreePaths.h"
+#include "platform/Capacities.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ constexpr int kCursorSampleItems = 39;
 constexpr int kRepaintMargin = 40;
 constexpr UINT kRepaintAfterDropMs = 300;
 // Longest path the drag source and a drop's destination may have, in units.
-constexpr size_t kDragPathUnits = 279;
+constexpr size_t kDragPathUnits = capacity::kLongPathUnits - 1;
 
 enum DragCursor { kFilesCursor = 0, kFoldersCursor = 2, kFilesAndFoldersCursor = 3 };
 

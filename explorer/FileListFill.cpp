@@ -8,12 +8,13 @@
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/Wide.h"
 #include "vault/VaultConfig.h"
+#include "platform/Capacities.h"
 
 namespace {
 
-constexpr size_t kPatternUnits = 280;
-constexpr size_t kFileTextUnits = 260;
-constexpr size_t kFolderTextUnits = 128;
+constexpr size_t kPatternUnits = capacity::kLongPathUnits;
+constexpr size_t kFileTextUnits = capacity::kPathUnits;
+constexpr size_t kFolderTextUnits = capacity::kEntryUnits;
 constexpr int kEntriesBeforePump = 20;
 constexpr int kDateUnits = 80;
 

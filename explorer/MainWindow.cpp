@@ -19,12 +19,13 @@
 #include "platform/win32/Wide.h"
 #include "res/resource.h"
 #include "win/ResourceString.h"
+#include "platform/Capacities.h"
 
 CMainWindow g_mainWindow;
 
 namespace {
 
-constexpr DWORD kWorkingFolderUnits = 280;
+constexpr DWORD kWorkingFolderUnits = capacity::kLongPathUnits;
 constexpr size_t kReadyPrefixUnits = 5;
 
 HACCEL s_accelerators = nullptr;

@@ -7,10 +7,11 @@
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "platform/Capacities.h"
 
 // Work item sources hold 279 units, destinations 259.
-constexpr size_t kSourcePathUnits = 280;
-constexpr size_t kDestinationPathUnits = 260;
+constexpr size_t kSourcePathUnits = capacity::kLongPathUnits;
+constexpr size_t kDestinationPathUnits = capacity::kPathUnits;
 // A container's folder leaves room for the scrambled name, 24 digits and ".vxx".
 constexpr size_t kScrambledNameRoom = 18;
 

@@ -6,9 +6,10 @@
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "platform/Capacities.h"
 
 // The walk's path buffers hold 260 units with the terminator.
-constexpr size_t kDeletePathUnits = 259;
+constexpr size_t kDeletePathUnits = capacity::kPathUnits - 1;
 
 // The entry `name` found by enumerating `path` (a file, a folder or a
 // "<folder>\*.*" pattern): `path` cut after its last backslash, then `name`.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/Capacities.h"
 
 // One item of the list.
 struct ListEntry {
@@ -55,7 +56,7 @@ bool MayBeContainer(uint64_t size);
 // Answers whether the file is a container of this vault and gives its stored
 // name; normally ProbeContainer with a capacity of 260.
 using ContainerProbe = std::function<bool(const platform::Path& path, std::u16string* storedName)>;
-constexpr size_t kProbeNameUnits = 260;
+constexpr size_t kProbeNameUnits = capacity::kPathUnits;
 
 // Sets the display name and the encrypted mark from the path and size,
 // asking the probe only for a file whose size allows a container.

@@ -6,9 +6,10 @@
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "platform/Capacities.h"
 
 // Longest path the shell's path-append accepts (its buffers hold 260 units).
-constexpr size_t kShellPathUnits = 259;
+constexpr size_t kShellPathUnits = capacity::kPathUnits - 1;
 // The current folder plus the new name of a list rename stay below this.
 constexpr size_t kListRenameUnits = 255;
 constexpr size_t kFolderRenamePathUnits = 241;

@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/Capacities.h"
 
 // Longest path the tree holds, in units; a scan builds no longer one.
 constexpr size_t kTreePathUnits = 1023;
 // Longest current folder and enumeration pattern, in units.
-constexpr size_t kFolderPathUnits = 279;
+constexpr size_t kFolderPathUnits = capacity::kLongPathUnits - 1;
 
 bool IsPathSeparator(char16_t c);
 // "E:\" (either separator), or a lone separator.

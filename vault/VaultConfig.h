@@ -8,10 +8,11 @@
 
 #include "platform/FileSystem.h"
 #include "platform/Prompt.h"
+#include "platform/Capacities.h"
 
 constexpr size_t kConfigRecordBytes = 1152;
 constexpr size_t kConfigKeyBytes = 32;
-constexpr size_t kQuestionUnits = 128;  // 127 characters and the terminator
+constexpr size_t kQuestionUnits = capacity::kEntryUnits;
 constexpr uint64_t kConfigMinFreeBytes = 64000;
 
 extern const char16_t kConfigFileName[];      // "Vaultkeep.dat"

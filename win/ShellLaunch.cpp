@@ -10,10 +10,11 @@
 
 #include "platform/Prompt.h"
 #include "platform/win32/Wide.h"
+#include "platform/Capacities.h"
 
 namespace {
 
-constexpr size_t kCurrentDirectoryUnits = 280;
+constexpr size_t kCurrentDirectoryUnits = capacity::kLongPathUnits;
 constexpr int kChooserShowCommand = SW_SHOW;  // 5
 
 struct ChooserOverride {
@@ -47,7 +48,7 @@ ShellLaunch StartChosenProgram(const platform::Path& path, const platform::Path&
     platform::OpenFilesRequest request;
     request.title = u"Open With";
     request.filters = {{u"Programs", u"*.exe"}, {u"All Files", u"*.*"}};
-    request.resultCapacity = 280;
+    request.resultCapacity = capacity::kLongPathUnits;
     const std::vector<std::u16string> chosen = platform::ChooseFiles(platform::MainWindow(), request);
     ShellLaunch launch;
     if (chosen.empty()) return launch;
