@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "explorer/MainTimers.h"
+#include "win/MainTimers.h"
 
 // The main window's idle check: every five seconds.
 constexpr UINT kIdleTimerMs = 5000;

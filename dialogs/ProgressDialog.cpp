@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "res/resource.h"
+#include "win/MainTimers.h"
 
 namespace {
 
@@ -18,7 +19,6 @@ constexpr UINT kEncryptTimerMs = 400;
 constexpr UINT_PTR kDecryptTimer = 1001;
 constexpr UINT kDecryptTimerMs = 100;
 constexpr UINT kDecryptDone = WM_USER + 101;
-constexpr UINT_PTR kListRefreshTimer = 200;
 // Cancel waits this long for the encryption worker to stop.
 constexpr int kCancelWaitSteps = 500;
 constexpr uint32_t kCancelWaitStepMs = 10;
@@ -178,7 +178,7 @@ int CProgressView::ShowDecryptProgress(CDecryptJob& job) {
 
 void CProgressView::RefreshListSoon(uint32_t milliseconds) {
     const HWND main = static_cast<HWND>(platform::MainWindow());
-    if (main && IsWindow(main)) SetTimer(main, kListRefreshTimer, milliseconds, nullptr);
+    if (main && IsWindow(main)) SetTimer(main, kTimerListRefresh, milliseconds, nullptr);
 }
 
 void CProgressView::KeepResponsive() { PumpWaitingMessages(); }

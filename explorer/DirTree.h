@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "explorer/MainTimers.h"
+#include "win/MainTimers.h"
 #include "explorer/PaneEvents.h"
 #include "platform/FileSystem.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "commands/ExplorerView.h"
-#include "explorer/MainTimers.h"
+#include "win/MainTimers.h"
 #include "win/BaseWindow.h"
 
 

@@ -6,7 +6,7 @@
 #pragma once
 #include <windows.h>
 
-#include "explorer/MainTimers.h"
+#include "win/MainTimers.h"
 #include "platform/FileSystem.h"
 
 constexpr UINT kRepaintDelayMs = 300;
