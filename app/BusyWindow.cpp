@@ -1,8 +1,8 @@
 #include "app/BusyWindow.h"
 
+#include "res/resource.h"
 #include "win/Dialog.h"
 #include "win/Thread.h"
-#include "res/resource.h"
 
 BusyRecord g_busy;
 

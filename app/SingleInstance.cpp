@@ -21,9 +21,7 @@ void BringToFront(const std::u16string& windowClass) {
 
 }  // namespace
 
-bool CheckSingleInstance() {
-    return CheckSingleInstance(u"Global\\VAULTKEEP", ResourceString(IDS_CLASS_NAME));
-}
+bool CheckSingleInstance() { return CheckSingleInstance(u"Global\\VAULTKEEP", ResourceString(IDS_CLASS_NAME)); }
 
 bool CheckSingleInstance(const std::u16string& eventName, const std::u16string& windowClass) {
     const KernelHandle existing(OpenEventW(SYNCHRONIZE | READ_CONTROL, FALSE, platform::W(eventName)));

@@ -3,15 +3,15 @@
 #include <commctrl.h>
 
 #include "app/BusyWindow.h"
-#include "win/Dialog.h"
-#include "win/MessagePump.h"
-#include "dialogs/DriveInitDialog.h"
 #include "app/FileTypeRegistration.h"
-#include "app/SingleInstance.h"
-#include "engine/JobJournal.h"
 #include "app/LeftCopies.h"
-#include "dialogs/ProgressDialog.h"
+#include "app/SingleInstance.h"
 #include "commands/CommandTable.h"
+#include "dialogs/DriveInitDialog.h"
+#include "dialogs/LoginDialog.h"
+#include "dialogs/ProgressDialog.h"
+#include "dialogs/SetupDialog.h"
+#include "engine/JobJournal.h"
 #include "explorer/MainExplorerView.h"
 #include "explorer/MainWindow.h"
 #include "platform/Clock.h"
@@ -19,16 +19,15 @@
 #include "platform/Prompt.h"
 #include "platform/win32/Wide.h"
 #include "res/resource.h"
-#include "vault/CrtRand.h"
 #include "vault/Credentials.h"
-#include "dialogs/LoginDialog.h"
-#include "dialogs/SetupDialog.h"
+#include "vault/CrtRand.h"
 #include "vault/VaultConfig.h"
 #include "vault/VaultKey.h"
 #include "vault/VaultSession.h"
+#include "win/Dialog.h"
+#include "win/MessagePump.h"
 
 namespace {
-
 
 // Seconds since 1970, as the C library's time() counts them.
 uint32_t CalendarSeconds() {
@@ -105,7 +104,8 @@ int RunStartup(HINSTANCE instance, int showCommand) {
     OpenSession(g_vaultKey);
     // A run cut short may have left a file of the drive in the temporary folder.
     for (const std::u16string& text : RecoverInterruptedJobs(root))
-        platform::ShowMessage(platform::kDesktopOwner, text, u"Vaultkeep", platform::kMbOk | platform::kMbIconInformation);
+        platform::ShowMessage(platform::kDesktopOwner, text, u"Vaultkeep",
+                              platform::kMbOk | platform::kMbIconInformation);
 
     InstallProgressDialogs();
     ConnectExplorer();

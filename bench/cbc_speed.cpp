@@ -12,7 +12,7 @@ constexpr size_t kChunk = 64 * 1024;
 constexpr int kChunksPerRound = 2048;  // 128 MiB a round
 constexpr int kRounds = 5;
 
-const uint8_t kKey[32] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+const uint8_t kKey[32] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
                           17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
 
 // The best of several rounds, in MB/s (10^6 bytes).

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "explorer/ExplorerState.h"
 #include "explorer/DirTree.h"
+#include "explorer/ExplorerState.h"
 #include "explorer/ScanThreads.h"
 #include "platform/FileSystem.h"
 #include "platform/win32/UniqueHandle.h"
@@ -146,7 +146,8 @@ double InsertsMs(HWND host, const std::vector<platform::Path>& folders, const pl
         insert.hInsertAfter = TVI_SORT;
         insert.item.mask = TVIF_TEXT;
         insert.item.pszText = const_cast<wchar_t*>(platform::W(label));
-        HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+        HTREEITEM item =
+            reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
         if (isTop) top = item;
     }
     const double ms = NowMs() - start;
@@ -179,8 +180,8 @@ int main() {
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = L"RescanBenchHost";
     RegisterClassExW(&windowClass);
-    HWND host = CreateWindowExW(0, L"RescanBenchHost", L"bench", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 900,
-                                700, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND host = CreateWindowExW(0, L"RescanBenchHost", L"bench", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 900, 700,
+                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     ShowWindow(host, SW_SHOW);
     g_explorer.instance = GetModuleHandleW(nullptr);
     g_explorer.mainWindow = host;

@@ -13,8 +13,8 @@ constexpr char kPasswordNote[] = "Passwords are never taken from the command lin
 const CommandSpec kCommandSpecs[] = {
     {"status", Command::kStatus, "", "whether the drive is a vault and its configuration opens here", PathKind::kNone,
      0, 0, "takes no paths"},
-    {"ls", Command::kList, "[FOLDER]", "the folder as the file list shows it: name, encrypted, size",
-     PathKind::kFolder, 0, 1, "takes at most one folder"},
+    {"ls", Command::kList, "[FOLDER]", "the folder as the file list shows it: name, encrypted, size", PathKind::kFolder,
+     0, 1, "takes at most one folder"},
     {"encrypt", Command::kEncrypt, "PATH...", "encrypt files, and every file below folders, where they lie",
      PathKind::kPath, 1, kAny, "needs at least one path"},
     {"decrypt", Command::kDecrypt, "PATH...",
@@ -136,10 +136,14 @@ bool ParseVolumeSerial(const std::string& text, uint32_t* serial) {
     uint32_t n = 0;
     for (char c : digits) {
         int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return false;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return false;
         n = (n << 4) | static_cast<uint32_t>(d);
     }
     *serial = n;
@@ -177,8 +181,9 @@ bool ParseArguments(const std::vector<std::string>& args, Arguments* out, std::s
             hasValue = true;
         }
         if (arg == "--password" || arg == "-p" || arg == "--answer") {
-            *error = "passwords are never taken from the command line: give none and you are asked for it, "
-                     "or use --password-stdin";
+            *error =
+                "passwords are never taken from the command line: give none and you are asked for it, "
+                "or use --password-stdin";
             return false;
         }
         const OptionSpec* option = FindOption(arg);

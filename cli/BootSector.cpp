@@ -48,7 +48,9 @@ bool ParseFat(const uint8_t* s, platform::VolumeFacts* facts, BootSectorKind* ki
 
     // The cluster count, not the label in the boot sector, decides the FAT
     // type; the serial sits behind the extended BPB of the layout in use.
-    *kind = clusters < 4085 ? BootSectorKind::kFat12 : clusters < 65525 ? BootSectorKind::kFat16 : BootSectorKind::kFat32;
+    *kind = clusters < 4085    ? BootSectorKind::kFat12
+            : clusters < 65525 ? BootSectorKind::kFat16
+                               : BootSectorKind::kFat32;
     const size_t ext = fat32Layout ? 64 : 36;
     const uint8_t signature = s[ext + 2];
     facts->serialNumber = (signature == 0x29 || signature == 0x28) ? GetLe32(s + ext + 3) : 0;

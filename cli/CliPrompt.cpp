@@ -25,8 +25,7 @@ const struct {
      u"The password of this drive has been changed; the next command asks for the new one."},
     {u"Password Change", u"Your password has been changed.",
      u"The password of this drive has been changed; the next command asks for the new one."},
-    {u"Directory Error", u"",
-     u"A folder cannot be decrypted into itself: give another folder with --to."},
+    {u"Directory Error", u"", u"A folder cannot be decrypted into itself: give another folder with --to."},
     {u"Vaultkeep Error", u"The file you have selected is not encrypted.", u"This file is not encrypted."},
 };
 

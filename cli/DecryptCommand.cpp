@@ -5,8 +5,8 @@
 // folder is mirrored below it with its sub-folders.
 #include <vector>
 
-#include "cli/Commands.h"
 #include "cli/CommandObserver.h"
+#include "cli/Commands.h"
 #include "cli/ExitCodes.h"
 #include "cli/Session.h"
 #include "cli/Terminal.h"
@@ -27,8 +27,10 @@ int RunDecrypt(CommandContext& context) {
     for (const platform::Path& path : paths) {
         const bool isRoot = SamePath(path + platform::kPathSeparator, drive.root) || SamePath(path, drive.root);
         if (!context.args.to) {
-            if (platform::IsFolder(path)) plan.AddTreeInPlace(path);
-            else plan.AddInPlace(path, true);
+            if (platform::IsFolder(path))
+                plan.AddTreeInPlace(path);
+            else
+                plan.AddInPlace(path, true);
         } else if (platform::IsFolder(path)) {
             // The folder given is the one the command stands in: its contents
             // land in the target, or the root's do, directly.
@@ -41,8 +43,8 @@ int RunDecrypt(CommandContext& context) {
     const bool cancelled = job.Run() == 2;
     int failures = plan.failures() + observer.failures();
     for (const DecryptWorkItem& item : job.items())
-        if (!platform::FileExists(item.destination) || (item.removeSource && platform::FileExists(item.source) &&
-                                                        !SamePath(item.source, item.destination)))
+        if (!platform::FileExists(item.destination) ||
+            (item.removeSource && platform::FileExists(item.source) && !SamePath(item.source, item.destination)))
             ++failures;
     if (cancelled || Interrupted()) {
         ReportError("interrupted");

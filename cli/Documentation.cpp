@@ -23,9 +23,12 @@ std::string FirstLine(const char* summary) {
 std::string Roff(const std::string& text) {
     std::string out;
     for (char c : text) {
-        if (c == '\\') out += "\\e";
-        else if (c == '-') out += "\\-";
-        else out += c;
+        if (c == '\\')
+            out += "\\e";
+        else if (c == '-')
+            out += "\\-";
+        else
+            out += c;
     }
     if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out = "\\&" + out;
     return out;
@@ -52,9 +55,12 @@ std::string Words(bool (*keep)(const CommandSpec&)) {
 std::string ZshQuoted(const std::string& text) {
     std::string out;
     for (char c : text) {
-        if (c == '\'') out += "'\\''";
-        else if (c == ':' || c == '[' || c == ']') out += std::string("\\") + c;
-        else out += c;
+        if (c == '\'')
+            out += "'\\''";
+        else if (c == ':' || c == '[' || c == ']')
+            out += std::string("\\") + c;
+        else
+            out += c;
     }
     return out;
 }
@@ -101,9 +107,8 @@ std::string BashCompletion() {
                                                                : "COMPREPLY=()";
         valueCases += "        " + std::string(o.name) + ") " + action + "; return ;;\n";
     }
-    const std::string folders = Words([](const CommandSpec& c) {
-        return c.paths == PathKind::kFolder || c.paths == PathKind::kMountPoint;
-    });
+    const std::string folders =
+        Words([](const CommandSpec& c) { return c.paths == PathKind::kFolder || c.paths == PathKind::kMountPoint; });
     const std::string paths = Words([](const CommandSpec& c) { return c.paths == PathKind::kPath; });
     auto alternatives = [](std::string words) {
         for (char& c : words)
@@ -119,24 +124,34 @@ std::string BashCompletion() {
         valueCases +
         "    esac\n"
         "    if [[ $cur == -* ]]; then\n"
-        "        COMPREPLY=($(compgen -W '" + options + "' -- \"$cur\"))\n"
+        "        COMPREPLY=($(compgen -W '" +
+        options +
+        "' -- \"$cur\"))\n"
         "        return\n"
         "    fi\n"
         "    local i command=\n"
         "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
         "        case ${COMP_WORDS[i]} in\n"
-        "            " + valued + ") ((i++)) ;;\n"
+        "            " +
+        valued +
+        ") ((i++)) ;;\n"
         "            -*) ;;\n"
         "            *) command=${COMP_WORDS[i]}; break ;;\n"
         "        esac\n"
         "    done\n"
         "    if [[ -z $command ]]; then\n"
-        "        COMPREPLY=($(compgen -W '" + Words([](const CommandSpec&) { return true; }) + "' -- \"$cur\"))\n"
+        "        COMPREPLY=($(compgen -W '" +
+        Words([](const CommandSpec&) { return true; }) +
+        "' -- \"$cur\"))\n"
         "        return\n"
         "    fi\n"
         "    case $command in\n"
-        "        " + alternatives(folders) + ") COMPREPLY=($(compgen -d -- \"$cur\")) ;;\n"
-        "        " + alternatives(paths) + ") COMPREPLY=($(compgen -f -- \"$cur\")) ;;\n"
+        "        " +
+        alternatives(folders) +
+        ") COMPREPLY=($(compgen -d -- \"$cur\")) ;;\n"
+        "        " +
+        alternatives(paths) +
+        ") COMPREPLY=($(compgen -f -- \"$cur\")) ;;\n"
         "    esac\n"
         "}\n"
         "complete -o filenames -F _vaultkeep vaultkeep\n";
@@ -159,17 +174,16 @@ std::string ZshCompletion() {
                                                                    : " ";
             value = ":" + ZshQuoted(o.value) + ":" + action;
         }
-        const std::string names = o.alias ? "(" + std::string(o.name) + " " + o.alias + ")'{" + o.name + "," +
-                                                o.alias + "}'"
-                                          : std::string(o.name);
+        const std::string names =
+            o.alias ? "(" + std::string(o.name) + " " + o.alias + ")'{" + o.name + "," + o.alias + "}'"
+                    : std::string(o.name);
         script += "        '" + names + description + value + "' \\\n";
     }
     script += "        '1:command:->command' \\\n        '*::path:->path'\n";
     script += "    case $state in\n        command) _describe 'command' commands ;;\n        path)\n";
     script += "            case $words[1] in\n";
-    const std::string folders = Words([](const CommandSpec& c) {
-        return c.paths == PathKind::kFolder || c.paths == PathKind::kMountPoint;
-    });
+    const std::string folders =
+        Words([](const CommandSpec& c) { return c.paths == PathKind::kFolder || c.paths == PathKind::kMountPoint; });
     const std::string paths = Words([](const CommandSpec& c) { return c.paths == PathKind::kPath; });
     auto alternatives = [](std::string words) {
         for (char& c : words)

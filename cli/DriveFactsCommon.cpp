@@ -17,8 +17,10 @@ void ApplyFigureOptions(const Arguments& args, DriveFacts* drive) {
     }
     if (given.empty()) return;
     const bool all = args.volumeSerial && args.sectorsPerCluster && args.clusters;
-    if (all || !drive->figuresFound) drive->origin = "given by option (" + given + ")";
-    else drive->origin += "; given by option: " + given;
+    if (all || !drive->figuresFound)
+        drive->origin = "given by option (" + given + ")";
+    else
+        drive->origin += "; given by option: " + given;
     drive->figuresFound = true;
 }
 

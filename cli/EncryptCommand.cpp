@@ -2,8 +2,8 @@
 // window's rules, which the planning shared with the window applies.
 #include <vector>
 
-#include "cli/Commands.h"
 #include "cli/CommandObserver.h"
+#include "cli/Commands.h"
 #include "cli/ExitCodes.h"
 #include "cli/Session.h"
 #include "cli/Terminal.h"
@@ -37,8 +37,10 @@ int RunEncrypt(CommandContext& context) {
         cancelled = job.Run() == 2;
         const std::vector<bool> done = plan.FinishAfterJob();
         for (size_t i = 0; i < done.size(); ++i) {
-            if (done[i]) ++encrypted;
-            else if (job.items()[i].enabled && !cancelled) ++failures;
+            if (done[i])
+                ++encrypted;
+            else if (job.items()[i].enabled && !cancelled)
+                ++failures;
         }
         failures += observer.failures();
     }

@@ -10,15 +10,15 @@
 #include "cli/Commands.h"
 #include "cli/ExitCodes.h"
 #include "cli/Session.h"
+#include "platform/Capacities.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
-#include "vault/CrtRand.h"
 #include "vault/Credentials.h"
+#include "vault/CrtRand.h"
 #include "vault/PasswordRules.h"
 #include "vault/VaultConfig.h"
 #include "vault/VaultKey.h"
-#include "platform/Capacities.h"
 
 namespace {
 
@@ -60,8 +60,8 @@ int Install(const platform::Path& root, const std::string& program) {
     }
     const platform::Path source = platform::FullPath(platform::FromUtf8(program));
     if (!platform::CopyWholeFile(source, root + u"Vaultkeep.exe")) {
-        ReportError("cannot copy " + Shown(source) + " onto the drive: " +
-                    platform::ToUtf8(platform::SystemMessage(platform::LastError())));
+        ReportError("cannot copy " + Shown(source) +
+                    " onto the drive: " + platform::ToUtf8(platform::SystemMessage(platform::LastError())));
         return kExitFailed;
     }
     platform::File autorun;

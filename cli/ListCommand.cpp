@@ -8,9 +8,9 @@
 #include "cli/ExitCodes.h"
 #include "cli/Session.h"
 #include "engine/Container.h"
+#include "platform/Text.h"
 #include "rules/ListSort.h"
 #include "rules/ListTexts.h"
-#include "platform/Text.h"
 
 namespace {
 

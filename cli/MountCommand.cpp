@@ -15,8 +15,9 @@ int ServeMount(const MountOptions&) { return kExitFailed; }
 
 int RunMount(CommandContext& context) {
     if (!MountIsBuiltIn()) {
-        ReportError("this vaultkeep was built without the mount: it needs Linux and libfuse3 (libfuse3-dev) at "
-                    "build time");
+        ReportError(
+            "this vaultkeep was built without the mount: it needs Linux and libfuse3 (libfuse3-dev) at "
+            "build time");
         return kExitFailed;
     }
     const std::string& mountPoint = context.args.paths[0];

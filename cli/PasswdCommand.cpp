@@ -7,10 +7,10 @@
 #include "cli/Commands.h"
 #include "cli/ExitCodes.h"
 #include "cli/Session.h"
+#include "platform/Capacities.h"
 #include "platform/Text.h"
 #include "vault/Credentials.h"
 #include "vault/VaultConfig.h"
-#include "platform/Capacities.h"
 
 namespace {
 

@@ -73,7 +73,8 @@ double OverallProgress::Advance(uint32_t index, double fraction) {
 std::string RateText(uint64_t bytesDone, uint64_t totalBytes, double seconds) {
     if (seconds < 0.5 || bytesDone == 0) return std::string();
     const double rate = static_cast<double>(bytesDone) / seconds;
-    const uint64_t left = static_cast<uint64_t>(static_cast<double>(totalBytes - std::min(bytesDone, totalBytes)) / rate);
+    const uint64_t left =
+        static_cast<uint64_t>(static_cast<double>(totalBytes - std::min(bytesDone, totalBytes)) / rate);
     char text[64];
     std::snprintf(text, sizeof text, "%.1f MB/s, %u:%02u left", rate / 1e6, static_cast<unsigned>(left / 60),
                   static_cast<unsigned>(left % 60));
@@ -97,7 +98,8 @@ std::string ProgressLine(const std::string& verb, unsigned index, unsigned count
     if (name.size() <= left) return line + name;
     if (left <= 3) return line + std::string(left, '.');
     size_t start = name.size() - (left - 3);
-    while (start < name.size() && (static_cast<unsigned char>(name[start]) & 0xC0) == 0x80) ++start;  // whole UTF-8 characters
+    while (start < name.size() && (static_cast<unsigned char>(name[start]) & 0xC0) == 0x80)
+        ++start;  // whole UTF-8 characters
     return line + "..." + name.substr(start);
 }
 

@@ -7,14 +7,14 @@
 #include "engine/Container.h"
 #include "engine/ContainerIo.h"
 #include "engine/JobJournal.h"
-#include "rules/ListTexts.h"
 #include "engine/WorkItems.h"
+#include "platform/Capacities.h"
 #include "platform/Text.h"
+#include "rules/ListTexts.h"
 #include "vault/Credentials.h"
 #include "vault/VaultConfig.h"
 #include "vault/VaultKey.h"
 #include "vault/VaultSession.h"
-#include "platform/Capacities.h"
 
 namespace {
 

@@ -18,7 +18,8 @@ int RunStatus(CommandContext& context) {
     const bool present = platform::FileExists(g_config.FilePath());
     std::printf("Configuration:  %s\n", present ? "present" : "none: not a Vaultkeep drive");
     if (!present) {
-        std::printf("                (a drive's folder finds the vault above it; otherwise give its root with --drive)\n");
+        std::printf(
+            "                (a drive's folder finds the vault above it; otherwise give its root with --drive)\n");
         return kExitNoVault;
     }
     const bool opens = g_config.Load();

@@ -17,9 +17,9 @@
 #include "crypto/Rijndael.h"
 #include "engine/Container.h"
 #include "engine/ContainerIo.h"
+#include "platform/Text.h"
 #include "rules/ListTexts.h"
 #include "rules/StoredName.h"
-#include "platform/Text.h"
 #include "vault/VaultConfig.h"
 #include "vault/VaultKey.h"
 
@@ -41,8 +41,10 @@ void Collect(const platform::Path& folder, std::vector<platform::Path>* files, i
     for (const platform::FolderEntry& entry : entries) {
         if (entry.isLink || IsHiddenListName(entry.name)) continue;
         const platform::Path path = folder + entry.name;
-        if (entry.isFolder) Collect(path + platform::kPathSeparator, files, unreadable);
-        else files->push_back(path);
+        if (entry.isFolder)
+            Collect(path + platform::kPathSeparator, files, unreadable);
+        else
+            files->push_back(path);
     }
 }
 
@@ -78,8 +80,7 @@ std::string Check(const platform::Path& path, const std::function<void(double)>&
         GetLe32(bytes + kHeaderSecondSize) != header.plainSize)
         return "header damaged: its format value or second size is wrong";
     const std::u16string name = DecipherStoredName(header);
-    if (!IsSafeStoredName(name))
-        return "header damaged: the stored name is not a file name";
+    if (!IsSafeStoredName(name)) return "header damaged: the stored name is not a file name";
 
     const uint64_t payload = PaddedSize(header.plainSize);
     if (length < kContainerHeaderBytes + payload)

@@ -97,31 +97,32 @@ constexpr BusyPolicy kAlways = BusyPolicy::kAlways;
 
 // The toolbar shows the records with a picture, in this order.
 const std::vector<CommandRecord> kCommands = {
-    // code                     menu id                     context ids                              toolbar           busy policy                handler
-    {command::kCreateFolder,   IDM_FILE_CREATE_FOLDER,     {0, 0},                                  IDB_TB_CREATE,     kCommand,                  &CreateFolderAndShow},
-    {command::kEncrypt,        IDM_FILE_ENCRYPT,           {IDM_CTX_ENCRYPT, 0},                    IDB_TB_ENCRYPT,    kCommand,                  &Encrypt},
-    {command::kDecrypt,        IDM_FILE_DECRYPT,           {0, 0},                                  IDB_TB_DECRYPT,    kCommand,                  &Decrypt},
-    {command::kDecryptTo,      0,                          {IDM_CTX_DECRYPT_TO, 0},                 IDB_TB_DECRYPT_TO, kCommand,                  &DecryptTo},
-    {command::kOpen,           IDM_FILE_OPEN,              {IDM_CTX_RUN, IDM_CTX_ASSOCIATED},       IDB_TB_OPEN,       kCommand,                  &Open},
-    {command::kDelete,         IDM_FILE_DELETE,            {IDM_CTX_DELETE, 0},                     IDB_TB_DELETE,     kCommand,                  &Delete},
-    {command::kRefresh,        IDM_FILE_REFRESH,           {0, 0},                                  IDB_TB_REFRESH,    kCommand,                  &RefreshSoon},
-    {command::kRefreshFromMenu, 0,                         {0, 0},                                  0,                 kCommand,                  &RefreshSoon},
-    {command::kOpenWith,       0,                          {IDM_CTX_OPEN_WITH, 0},                  0,                 kCommand,                  &OpenWith},
-    {command::kRename,         IDM_FILE_RENAME,            {0, 0},                                  0,                 kCommand,                  &Rename},
+    // code                     menu id                     context ids                              toolbar busy policy
+    // handler
+    {command::kCreateFolder, IDM_FILE_CREATE_FOLDER, {0, 0}, IDB_TB_CREATE, kCommand, &CreateFolderAndShow},
+    {command::kEncrypt, IDM_FILE_ENCRYPT, {IDM_CTX_ENCRYPT, 0}, IDB_TB_ENCRYPT, kCommand, &Encrypt},
+    {command::kDecrypt, IDM_FILE_DECRYPT, {0, 0}, IDB_TB_DECRYPT, kCommand, &Decrypt},
+    {command::kDecryptTo, 0, {IDM_CTX_DECRYPT_TO, 0}, IDB_TB_DECRYPT_TO, kCommand, &DecryptTo},
+    {command::kOpen, IDM_FILE_OPEN, {IDM_CTX_RUN, IDM_CTX_ASSOCIATED}, IDB_TB_OPEN, kCommand, &Open},
+    {command::kDelete, IDM_FILE_DELETE, {IDM_CTX_DELETE, 0}, IDB_TB_DELETE, kCommand, &Delete},
+    {command::kRefresh, IDM_FILE_REFRESH, {0, 0}, IDB_TB_REFRESH, kCommand, &RefreshSoon},
+    {command::kRefreshFromMenu, 0, {0, 0}, 0, kCommand, &RefreshSoon},
+    {command::kOpenWith, 0, {IDM_CTX_OPEN_WITH, 0}, 0, kCommand, &OpenWith},
+    {command::kRename, IDM_FILE_RENAME, {0, 0}, 0, kCommand, &Rename},
     // The context menu's own: Decrypt runs its command's checks without a busy state.
-    {kNoCode,                  0,                          {IDM_CTX_DECRYPT, 0},                    0,                 kAlways,                   &DecryptDirectly},
-    {kNoCode,                  0,                          {IDM_CTX_RENAME, 0},                     0,                 kAlways,                   &RenameFocusedRow},
-    {kNoCode,                  0,                          {IDM_CTX_REFRESH, 0},                    0,                 kAlways,                   &RefreshDirectory},
-    {kNoCode,                  0,                          {IDM_CTX_CUT, 0},                        0,                 kAlways,                   &Cut},
-    {kNoCode,                  0,                          {IDM_CTX_COPY, 0},                       0,                 kAlways,                   &Copy},
-    {kNoCode,                  0,                          {IDM_CTX_PASTE, 0},                      0,                 kAlways,                   &Paste},
+    {kNoCode, 0, {IDM_CTX_DECRYPT, 0}, 0, kAlways, &DecryptDirectly},
+    {kNoCode, 0, {IDM_CTX_RENAME, 0}, 0, kAlways, &RenameFocusedRow},
+    {kNoCode, 0, {IDM_CTX_REFRESH, 0}, 0, kAlways, &RefreshDirectory},
+    {kNoCode, 0, {IDM_CTX_CUT, 0}, 0, kAlways, &Cut},
+    {kNoCode, 0, {IDM_CTX_COPY, 0}, 0, kAlways, &Copy},
+    {kNoCode, 0, {IDM_CTX_PASTE, 0}, 0, kAlways, &Paste},
     // The main menu's own.
-    {kNoCode,                  IDM_HELP_ABOUT,             {0, 0},                                  0,                 kAlways,                   &ShowAbout},
-    {kNoCode,                  IDM_FILE_EXIT,              {0, 0},                                  0,                 BusyPolicy::kNotWhileBusy, &Exit},
-    {kNoCode,                  IDM_TOOLS_INIT_DRIVE,       {0, 0},                                  0,                 kAlways,                   &InitializeDrive},
-    {kNoCode,                  IDM_TOOLS_CHANGE_PASSWORD,  {0, 0},                                  0,                 kAlways,                   &ChangePassword},
-    {kNoCode,                  IDM_SELECT_ALL,             {0, 0},                                  0,                 kAlways,                   &SelectAll},
-    {kNoCode,                  IDM_TOOLS_OPTIONS,          {0, 0},                                  0,                 kAlways,                   &ShowOptions},
+    {kNoCode, IDM_HELP_ABOUT, {0, 0}, 0, kAlways, &ShowAbout},
+    {kNoCode, IDM_FILE_EXIT, {0, 0}, 0, BusyPolicy::kNotWhileBusy, &Exit},
+    {kNoCode, IDM_TOOLS_INIT_DRIVE, {0, 0}, 0, kAlways, &InitializeDrive},
+    {kNoCode, IDM_TOOLS_CHANGE_PASSWORD, {0, 0}, 0, kAlways, &ChangePassword},
+    {kNoCode, IDM_SELECT_ALL, {0, 0}, 0, kAlways, &SelectAll},
+    {kNoCode, IDM_TOOLS_OPTIONS, {0, 0}, 0, kAlways, &ShowOptions},
 };
 
 template <typename Matches>
@@ -169,9 +170,7 @@ void RunCommandRecord(const CommandRecord& record, HWND window) {
         if (explorer.busy()) return;
         record.handler(window);
         break;
-    case BusyPolicy::kAlways:
-        record.handler(window);
-        break;
+    case BusyPolicy::kAlways: record.handler(window); break;
     }
 }
 

@@ -5,13 +5,13 @@
 
 #include <cwchar>
 
-#include "engine/Container.h"
 #include "commands/CommandTable.h"
 #include "commands/ExplorerView.h"
-#include "platform/win32/Wide.h"
-#include "win/Win32Handles.h"
-#include "res/resource.h"
+#include "engine/Container.h"
 #include "platform/Capacities.h"
+#include "platform/win32/Wide.h"
+#include "res/resource.h"
+#include "win/Win32Handles.h"
 
 namespace {
 
@@ -42,8 +42,7 @@ void AddOpenWith(const ContextMenuFacts& facts, std::vector<ContextMenuEntry>* e
         Add(entries, IDM_CTX_OPEN_WITH, u"Choose Program...", true);
         AddSeparator(entries);
         break;
-    case OpenWithOffer::kNothing:
-        break;
+    case OpenWithOffer::kNothing: break;
     }
 }
 
@@ -65,8 +64,9 @@ std::u16string AssociatedExecutable(const std::u16string& extension) {
         reinterpret_cast<AssocQuery>(reinterpret_cast<void*>(GetProcAddress(shlwapi.get(), "AssocQueryStringW")));
     wchar_t buffer[kExecutableUnits] = {};
     DWORD size = kExecutableUnits;
-    const bool found = query && !extension.empty() &&
-                       SUCCEEDED(query(kAssocNoFixups, kAssocExecutable, platform::W(extension), nullptr, buffer, &size));
+    const bool found =
+        query && !extension.empty() &&
+        SUCCEEDED(query(kAssocNoFixups, kAssocExecutable, platform::W(extension), nullptr, buffer, &size));
     return found ? std::u16string(reinterpret_cast<const char16_t*>(buffer)) : std::u16string();
 }
 
@@ -138,8 +138,10 @@ HMENU BuildMenu(const std::vector<ContextMenuEntry>& entries) {
             AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(submenu), L"Open With...");
         }
         HMENU target = entry.inOpenWithSubmenu ? submenu : menu;
-        if (entry.id == 0) AppendMenuW(target, MF_SEPARATOR, 0, nullptr);
-        else AppendMenuW(target, MF_STRING, static_cast<UINT_PTR>(entry.id), platform::W(entry.text));
+        if (entry.id == 0)
+            AppendMenuW(target, MF_SEPARATOR, 0, nullptr);
+        else
+            AppendMenuW(target, MF_STRING, static_cast<UINT_PTR>(entry.id), platform::W(entry.text));
     }
     return menu;
 }
@@ -189,8 +191,8 @@ void ShowListContextMenu() {
     POINT cursor{};
     GetCursorPos(&cursor);
     HMENU menu = BuildMenu(ContextMenuEntries(ReadFacts(explorer, focused)));
-    const int choice = static_cast<int>(
-        TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, cursor.x, cursor.y, 0, list, nullptr));
+    const int choice =
+        static_cast<int>(TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, cursor.x, cursor.y, 0, list, nullptr));
     DestroyMenu(menu);
     RunContextChoice(choice);
 }

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/DecryptJob.h"
 #include "commands/ExplorerView.h"
 #include "dialogs/ConfirmOverwriteDialog.h"
+#include "engine/DecryptJob.h"
 #include "plan/DecryptPlan.h"
+#include "platform/Capacities.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
 #include "res/resource.h"
-#include "platform/Capacities.h"
 
 namespace {
 
@@ -28,13 +28,14 @@ public:
     explicit DecryptWindow(const platform::Path& destRoot = platform::Path()) : destRoot_(destRoot) {}
 
     void Scanning(const platform::Path& path) override {
-        BusyScope busy(true, platform::Truncated(platform::FormatText(u"Please Wait: Checking %s %s", {destRoot_, path}),
-                                                 kBusyTextUnits));
+        BusyScope busy(true,
+                       platform::Truncated(platform::FormatText(u"Please Wait: Checking %s %s", {destRoot_, path}),
+                                           kBusyTextUnits));
         PumpMessages();
     }
     void Copying(const platform::Path& from, const platform::Path& to) override {
-        Explorer().showStatus(platform::Truncated(platform::FormatText(u"Please Wait: Copying non encrypted %s to %s", {from, to}),
-                                          kBusyTextUnits));
+        Explorer().showStatus(platform::Truncated(
+            platform::FormatText(u"Please Wait: Copying non encrypted %s to %s", {from, to}), kBusyTextUnits));
     }
     bool ConfirmOverwrite(const std::u16string& question) override {
         return ::ConfirmOverwrite(Explorer().mainWindow(), question);

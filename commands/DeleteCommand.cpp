@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/Container.h"
-#include "platform/DeleteFileReporting.h"
 #include "commands/ExplorerView.h"
-#include "rules/DeletePaths.h"
+#include "engine/Container.h"
+#include "platform/Capacities.h"
+#include "platform/DeleteFileReporting.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/Wide.h"
-#include "platform/Capacities.h"
+#include "rules/DeletePaths.h"
 
 namespace {
 
@@ -69,13 +69,13 @@ void DeleteCurrentFolder() {
     ExplorerView& explorer = Explorer();
     platform::Path folder = explorer.currentFolder();
     if (folder.size() == 3 || !explorer.selectedFolderHasParent()) {
-        platform::ShowMessage(platform::MainWindow(), u"You may not delete the root directory on the drive.",
-                              u"Error", platform::kMbOk);
+        platform::ShowMessage(platform::MainWindow(), u"You may not delete the root directory on the drive.", u"Error",
+                              platform::kMbOk);
         return;
     }
     if (!folder.empty() && folder.back() == u'\\') folder.pop_back();
-    const std::u16string question = platform::FormatText(
-        u"Are you sure you want to delete the directory '%s' and all of its contents?", {folder});
+    const std::u16string question =
+        platform::FormatText(u"Are you sure you want to delete the directory '%s' and all of its contents?", {folder});
     if (!Confirmed(question, kFolderQuestionUnits)) return;
     DeleteTree(folder);
     if (Exists(folder)) return;
@@ -110,4 +110,3 @@ void DeleteCommand() {
     else
         DeleteCurrentFolder();
 }
-

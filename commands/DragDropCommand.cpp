@@ -1,9 +1,9 @@
 #include "commands/DragDropCommand.h"
 
-#include "plan/CopyRoom.h"
 #include "commands/ShellFileOperation.h"
-#include "rules/TreePaths.h"
+#include "plan/CopyRoom.h"
 #include "platform/Capacities.h"
+#include "rules/TreePaths.h"
 
 void MoveDraggedItems(const std::vector<std::u16string>& sources, const platform::Path& target) {
     // No question of our own: a move inside the drive is undone by dragging

@@ -5,13 +5,13 @@
 
 #include <vector>
 
-#include "engine/EncryptJob.h"
 #include "commands/ExplorerView.h"
+#include "engine/EncryptJob.h"
 #include "plan/EncryptPlan.h"
 #include "plan/PathLimits.h"
-#include "rules/TreePaths.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
+#include "rules/TreePaths.h"
 #include "vault/VaultConfig.h"
 
 namespace {
@@ -64,7 +64,8 @@ void EncryptSelection() {
     for (const std::u16string& path : paths) {
         const platform::Path full = platform::FullPath(path);
         {
-            BusyScope entry(true, platform::Truncated(Explorer().currentFolder() + LastComponent(full), kSourcePathUnits));
+            BusyScope entry(true,
+                            platform::Truncated(Explorer().currentFolder() + LastComponent(full), kSourcePathUnits));
             PumpMessages();
             plan.Add(full);
         }

@@ -2,16 +2,16 @@
 
 #include <memory>
 
+#include "commands/ExplorerView.h"
+#include "commands/OpenWatchers.h"
+#include "commands/TempCopies.h"
 #include "engine/Container.h"
 #include "engine/DecryptJob.h"
-#include "commands/OpenWatchers.h"
-#include "win/ShellLaunch.h"
-#include "commands/TempCopies.h"
-#include "commands/ExplorerView.h"
+#include "platform/Capacities.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
-#include "platform/Capacities.h"
+#include "win/ShellLaunch.h"
 
 namespace {
 
@@ -22,15 +22,16 @@ constexpr uint32_t kPauseAfterWatcherMs = 750;
 void ReportCannotPrepare(PrepareResult result, const platform::Path& container, const std::u16string& storedName) {
     std::u16string text;
     if (result == PrepareResult::kNameUnusable)
-        text = platform::FormatText(u"The encrypted file %s can not be opened: the file name stored in it (%s) can "
-                                    u"not be used for a file.",
-                                    {container, storedName});
+        text = platform::FormatText(
+            u"The encrypted file %s can not be opened: the file name stored in it (%s) can "
+            u"not be used for a file.",
+            {container, storedName});
     else
-        text = platform::FormatText(u"The encrypted file %s can not be opened: no temporary copy of it can be made "
-                                    u"in %s.",
-                                    {container, platform::TempFolder()});
-    platform::ShowMessage(platform::MainWindow(), platform::Truncated(text, 1024), u"Vaultkeep Error",
-                          platform::kMbOk);
+        text = platform::FormatText(
+            u"The encrypted file %s can not be opened: no temporary copy of it can be made "
+            u"in %s.",
+            {container, platform::TempFolder()});
+    platform::ShowMessage(platform::MainWindow(), platform::Truncated(text, 1024), u"Vaultkeep Error", platform::kMbOk);
 }
 
 // Deciphers the container into a copy of its own and leaves the copy to a watcher.
@@ -92,8 +93,10 @@ void OpenSelection() {
             return;
         }
         std::u16string storedName;
-        if (ProbeContainer(path, &storedName, kStoredNameCapacity)) OpenContainer(path, storedName, &WatchShellOpen);
-        else OpenPlainFile(path);
+        if (ProbeContainer(path, &storedName, kStoredNameCapacity))
+            OpenContainer(path, storedName, &WatchShellOpen);
+        else
+            OpenPlainFile(path);
     }
 }
 
@@ -102,6 +105,8 @@ void OpenSelectionWith() {
     if (paths.size() != 1) return;
     const platform::Path& path = paths.front();
     std::u16string storedName;
-    if (ProbeContainer(path, &storedName, kStoredNameCapacity)) OpenContainer(path, storedName, &WatchOpenWith);
-    else OpenWithChosenApplicationNoWait(path, CurrentDirectoryPath());
+    if (ProbeContainer(path, &storedName, kStoredNameCapacity))
+        OpenContainer(path, storedName, &WatchOpenWith);
+    else
+        OpenWithChosenApplicationNoWait(path, CurrentDirectoryPath());
 }

@@ -2,15 +2,15 @@
 
 #include <atomic>
 
+#include "commands/ExplorerView.h"
 #include "engine/ContainerIo.h"
 #include "engine/EncryptJob.h"
 #include "engine/FileChecksum.h"
+#include "platform/Prompt.h"
+#include "platform/Text.h"
 #include "win/ShellLaunch.h"
 #include "win/Thread.h"
 #include "win/Win32Handles.h"
-#include "commands/ExplorerView.h"
-#include "platform/Prompt.h"
-#include "platform/Text.h"
 
 namespace {
 

@@ -3,16 +3,16 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "commands/ExplorerView.h"
 #include "engine/Container.h"
 #include "engine/ScrambledName.h"
-#include "commands/ExplorerView.h"
+#include "platform/Capacities.h"
+#include "platform/Prompt.h"
+#include "platform/win32/Wide.h"
 #include "rules/RenameRules.h"
 #include "rules/StoredName.h"
 #include "rules/TreePaths.h"
-#include "platform/Prompt.h"
-#include "platform/win32/Wide.h"
 #include "vault/VaultConfig.h"
-#include "platform/Capacities.h"
 
 namespace {
 
@@ -38,8 +38,7 @@ bool Move(const platform::Path& from, const platform::Path& to) {
 // Sets a file's attributes to normal for the time it is rewritten.
 class NormalAttributes {
 public:
-    explicit NormalAttributes(const platform::Path& path)
-        : path_(path), saved_(platform::GetAttributes(path)) {
+    explicit NormalAttributes(const platform::Path& path) : path_(path), saved_(platform::GetAttributes(path)) {
         platform::SetAttributes(path_, platform::kAttrNormal);
     }
     ~NormalAttributes() {

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "commands/ExplorerView.h"
-#include "platform/win32/Wide.h"
 #include "platform/Capacities.h"
+#include "platform/win32/Wide.h"
 
 std::u16string ShellPathList(const std::vector<std::u16string>& paths) {
     std::u16string list;

@@ -5,8 +5,8 @@
 #include "engine/ContainerIo.h"
 #include "engine/WipeFile.h"
 #include "platform/win32/UniqueHandle.h"
-#include "rules/StoredName.h"
 #include "platform/win32/Wide.h"
+#include "rules/StoredName.h"
 #include "vault/VaultConfig.h"
 #include "vault/VaultKey.h"
 
@@ -49,8 +49,8 @@ TempCopy SlotFor(const platform::Path& workFolder, const std::u16string& tag, co
 // CREATE_NEW: a record that exists belongs to another opening, perhaps of
 // another run, and is never overwritten.
 bool WriteNewRecord(const platform::Path& path, const std::string& bytes) {
-    const platform::KernelHandle file(CreateFileW(platform::W(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    const platform::KernelHandle file(
+        CreateFileW(platform::W(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     DWORD written = 0;
     const bool ok = WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
@@ -121,8 +121,10 @@ bool RemoveTempCopy(const TempCopy& copy) {
     platform::ReadFolder(copy.folder, &entries);
     for (const platform::FolderEntry& entry : entries) {
         // The copy's folder is the program's own: whatever the application left there goes too.
-        if (entry.isFolder) allGone = false;
-        else if (!WipeFile(copy.folder + entry.name)) allGone = false;
+        if (entry.isFolder)
+            allGone = false;
+        else if (!WipeFile(copy.folder + entry.name))
+            allGone = false;
     }
     const DWORD folderAttributes = GetFileAttributesW(platform::W(copy.folder));
     if (folderAttributes != INVALID_FILE_ATTRIBUTES && !RemoveCopyFolder(copy.folder)) allGone = false;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/OpenedCopyRecord.h"
-#include "platform/FileSystem.h"
 #include "platform/Capacities.h"
+#include "platform/FileSystem.h"
 
 struct TempCopy {
     platform::Path record;     // <work folder>Opened-xxxxxxxx.rec

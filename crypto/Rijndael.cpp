@@ -18,9 +18,7 @@ struct Tables {
     Tables();
 };
 
-inline uint8_t Xtime(uint8_t x) {
-    return static_cast<uint8_t>((x << 1) ^ ((x & 0x80) ? 0x1B : 0x00));
-}
+inline uint8_t Xtime(uint8_t x) { return static_cast<uint8_t>((x << 1) ^ ((x & 0x80) ? 0x1B : 0x00)); }
 
 uint8_t GfMul(uint8_t a, uint8_t b) {
     uint8_t r = 0;
@@ -32,9 +30,7 @@ uint8_t GfMul(uint8_t a, uint8_t b) {
     return r;
 }
 
-inline uint8_t Rotl8(uint8_t x, int n) {
-    return static_cast<uint8_t>((x << n) | (x >> (8 - n)));
-}
+inline uint8_t Rotl8(uint8_t x, int n) { return static_cast<uint8_t>((x << n) | (x >> (8 - n))); }
 
 inline uint32_t Ror32(uint32_t x, int n) {
     return n == 0 ? x : (x >> n) | (x << (32 - n));  // a shift by 32 is undefined
@@ -56,8 +52,7 @@ Tables::Tables() {
     }
     for (int i = 0; i < 256; ++i) {
         const uint8_t b = i ? exp[(255 - log[i]) % 255] : 0;
-        const uint8_t s = static_cast<uint8_t>(b ^ Rotl8(b, 1) ^ Rotl8(b, 2) ^ Rotl8(b, 3) ^
-                                               Rotl8(b, 4) ^ 0x63);
+        const uint8_t s = static_cast<uint8_t>(b ^ Rotl8(b, 1) ^ Rotl8(b, 2) ^ Rotl8(b, 3) ^ Rotl8(b, 4) ^ 0x63);
         sbox[i] = s;
         inv[s] = static_cast<uint8_t>(i);
     }
@@ -108,8 +103,8 @@ typedef const uint32_t (*RoundKeys)[8];
 #define VK_ALWAYS_INLINE inline
 #endif
 
-VK_ALWAYS_INLINE void Encrypt4(const Tables& t, RoundKeys rk, int rounds,
-                               uint32_t& s0, uint32_t& s1, uint32_t& s2, uint32_t& s3) {
+VK_ALWAYS_INLINE void Encrypt4(const Tables& t, RoundKeys rk, int rounds, uint32_t& s0, uint32_t& s1, uint32_t& s2,
+                               uint32_t& s3) {
     const uint32_t* te0 = t.te[0];
     const uint32_t* te1 = t.te[1];
     const uint32_t* te2 = t.te[2];
@@ -140,8 +135,8 @@ VK_ALWAYS_INLINE void Encrypt4(const Tables& t, RoundKeys rk, int rounds,
     s3 = t3;
 }
 
-VK_ALWAYS_INLINE void Decrypt4(const Tables& t, RoundKeys dk, int rounds,
-                               uint32_t& s0, uint32_t& s1, uint32_t& s2, uint32_t& s3) {
+VK_ALWAYS_INLINE void Decrypt4(const Tables& t, RoundKeys dk, int rounds, uint32_t& s0, uint32_t& s1, uint32_t& s2,
+                               uint32_t& s3) {
     const uint32_t* td0 = t.td[0];
     const uint32_t* td1 = t.td[1];
     const uint32_t* td2 = t.td[2];
@@ -176,13 +171,10 @@ struct Shifts {
     int c1, c2, c3;
 };
 
-inline Shifts ShiftsFor(int nb) {
-    return nb == 4 ? Shifts{1, 2, 3} : Shifts{1, 3, 4};
-}
+inline Shifts ShiftsFor(int nb) { return nb == 4 ? Shifts{1, 2, 3} : Shifts{1, 3, 4}; }
 
 // Any block size; all words are loaded before any is stored, so in == out is safe.
-void EncryptGeneric(const Tables& t, RoundKeys rk, int nb, int rounds,
-                    const uint8_t* in, uint8_t* out) {
+void EncryptGeneric(const Tables& t, RoundKeys rk, int nb, int rounds, const uint8_t* in, uint8_t* out) {
     const Shifts sh = ShiftsFor(nb);
     const int m = nb - 1;
     uint32_t s[8];
@@ -191,22 +183,20 @@ void EncryptGeneric(const Tables& t, RoundKeys rk, int nb, int rounds,
     for (int r = 1; r < rounds; ++r) {
         for (int j = 0; j < nb; ++j) {
             n[j] = t.te[0][s[j] >> 24] ^ t.te[1][(s[(j + sh.c1) & m] >> 16) & 0xFF] ^
-                   t.te[2][(s[(j + sh.c2) & m] >> 8) & 0xFF] ^ t.te[3][s[(j + sh.c3) & m] & 0xFF] ^
-                   rk[r][j];
+                   t.te[2][(s[(j + sh.c2) & m] >> 8) & 0xFF] ^ t.te[3][s[(j + sh.c3) & m] & 0xFF] ^ rk[r][j];
         }
         for (int j = 0; j < nb; ++j) s[j] = n[j];
     }
     const uint8_t* sb = t.sbox;
     for (int j = 0; j < nb; ++j) {
-        n[j] = Word(sb[s[j] >> 24], sb[(s[(j + sh.c1) & m] >> 16) & 0xFF],
-                    sb[(s[(j + sh.c2) & m] >> 8) & 0xFF], sb[s[(j + sh.c3) & m] & 0xFF]) ^
+        n[j] = Word(sb[s[j] >> 24], sb[(s[(j + sh.c1) & m] >> 16) & 0xFF], sb[(s[(j + sh.c2) & m] >> 8) & 0xFF],
+                    sb[s[(j + sh.c3) & m] & 0xFF]) ^
                rk[rounds][j];
     }
     for (int j = 0; j < nb; ++j) StoreBE(out + 4 * j, n[j]);
 }
 
-void DecryptGeneric(const Tables& t, RoundKeys dk, int nb, int rounds,
-                    const uint8_t* in, uint8_t* out) {
+void DecryptGeneric(const Tables& t, RoundKeys dk, int nb, int rounds, const uint8_t* in, uint8_t* out) {
     const Shifts sh = ShiftsFor(nb);
     const int m = nb - 1;
     const int c1 = nb - sh.c1;
@@ -218,15 +208,14 @@ void DecryptGeneric(const Tables& t, RoundKeys dk, int nb, int rounds,
     for (int r = 1; r < rounds; ++r) {
         for (int j = 0; j < nb; ++j) {
             n[j] = t.td[0][s[j] >> 24] ^ t.td[1][(s[(j + c1) & m] >> 16) & 0xFF] ^
-                   t.td[2][(s[(j + c2) & m] >> 8) & 0xFF] ^ t.td[3][s[(j + c3) & m] & 0xFF] ^
-                   dk[r][j];
+                   t.td[2][(s[(j + c2) & m] >> 8) & 0xFF] ^ t.td[3][s[(j + c3) & m] & 0xFF] ^ dk[r][j];
         }
         for (int j = 0; j < nb; ++j) s[j] = n[j];
     }
     const uint8_t* ib = t.inv;
     for (int j = 0; j < nb; ++j) {
-        n[j] = Word(ib[s[j] >> 24], ib[(s[(j + c1) & m] >> 16) & 0xFF],
-                    ib[(s[(j + c2) & m] >> 8) & 0xFF], ib[s[(j + c3) & m] & 0xFF]) ^
+        n[j] = Word(ib[s[j] >> 24], ib[(s[(j + c1) & m] >> 16) & 0xFF], ib[(s[(j + c2) & m] >> 8) & 0xFF],
+                    ib[s[(j + c3) & m] & 0xFF]) ^
                dk[rounds][j];
     }
     for (int j = 0; j < nb; ++j) StoreBE(out + 4 * j, n[j]);
@@ -234,8 +223,7 @@ void DecryptGeneric(const Tables& t, RoundKeys dk, int nb, int rounds,
 
 }  // namespace
 
-CRijndael::CRijndael()
-    : keyReady_(false), keyLength_(0), blockSize_(0), rounds_(0) {
+CRijndael::CRijndael() : keyReady_(false), keyLength_(0), blockSize_(0), rounds_(0) {
     std::memset(encKey_, 0, sizeof(encKey_));
     std::memset(decKey_, 0, sizeof(decKey_));
     std::memset(chain_, 0, sizeof(chain_));
@@ -300,8 +288,8 @@ void CRijndael::SetKey(const uint8_t* key, const uint8_t* chain, int blockSize) 
             uint32_t v = src[j];
             if (r > 0 && r < rounds) {
                 // td[k][sbox[x]] is x times the InvMixColumns column, the S-box cancelling.
-                v = t.td[0][t.sbox[v >> 24]] ^ t.td[1][t.sbox[(v >> 16) & 0xFF]] ^
-                    t.td[2][t.sbox[(v >> 8) & 0xFF]] ^ t.td[3][t.sbox[v & 0xFF]];
+                v = t.td[0][t.sbox[v >> 24]] ^ t.td[1][t.sbox[(v >> 16) & 0xFF]] ^ t.td[2][t.sbox[(v >> 8) & 0xFF]] ^
+                    t.td[3][t.sbox[v & 0xFF]];
             }
             decKey_[r][j] = v;
         }

@@ -12,9 +12,7 @@ constexpr size_t kEntryUnits = 64;
 
 }  // namespace
 
-void CChangePasswordDialog::Run(HWND parent) {
-    DoModal(parent, IDD_CHANGE_PASSWORD);
-}
+void CChangePasswordDialog::Run(HWND parent) { DoModal(parent, IDD_CHANGE_PASSWORD); }
 
 bool CChangePasswordDialog::OnInit() {
     SetItemText(IDC_CHANGE_MESSAGE, u"");
@@ -36,13 +34,8 @@ void CChangePasswordDialog::Change() {
 
 bool CChangePasswordDialog::OnCommand(int id, int /*code*/, HWND /*control*/) {
     switch (id) {
-    case IDOK:
-        Change();
-        return true;
-    case IDCANCEL:
-        End(IDCANCEL);
-        return true;
-    default:
-        return false;
+    case IDOK: Change(); return true;
+    case IDCANCEL: End(IDCANCEL); return true;
+    default: return false;
     }
 }

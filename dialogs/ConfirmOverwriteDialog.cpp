@@ -1,7 +1,7 @@
 #include "dialogs/ConfirmOverwriteDialog.h"
 
-#include "win/Dialog.h"
 #include "res/resource.h"
+#include "win/Dialog.h"
 
 namespace {
 

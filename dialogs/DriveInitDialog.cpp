@@ -2,11 +2,11 @@
 
 #include <shellapi.h>
 
+#include "platform/Capacities.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
 #include "platform/win32/Wide.h"
 #include "res/resource.h"
-#include "platform/Capacities.h"
 
 namespace {
 
@@ -52,22 +52,14 @@ DriveButton DescribeDrive(const std::u16string& root, UINT type, const std::u16s
     DriveButton button;
     const std::u16string shownLabel = label ? *label : std::u16string();
     switch (type) {
-    case DRIVE_UNKNOWN:
-        button.text = root + u" - Unkown Type";
-        break;
+    case DRIVE_UNKNOWN: button.text = root + u" - Unkown Type"; break;
     case DRIVE_REMOVABLE:
         button.text = root + u" - Removable\r\n" + (label ? *label : u"Unavailable");
         button.enabled = label != nullptr;
         break;
-    case DRIVE_FIXED:
-        button.text = root + u" - Hard Disk\r\n" + shownLabel;
-        break;
-    case DRIVE_REMOTE:
-        button.text = root + u" - Network\r\n";
-        break;
-    case DRIVE_CDROM:
-        button.text = root + u" - CDROM\r\n" + shownLabel;
-        break;
+    case DRIVE_FIXED: button.text = root + u" - Hard Disk\r\n" + shownLabel; break;
+    case DRIVE_REMOTE: button.text = root + u" - Network\r\n"; break;
+    case DRIVE_CDROM: button.text = root + u" - CDROM\r\n" + shownLabel; break;
     default:  // no root directory, RAM disks and anything newer
         return button;
     }
@@ -101,10 +93,11 @@ DriveFacts ProbeDrive(char16_t letter) {
 }
 
 std::string AutorunBytes() {
-    const wchar_t text[] = L"[autorun]\n"
-                           L"action=Run Vaultkeep (Personal Edition)\n"
-                           L"icon=Vaultkeep.exe\n"
-                           L"open=Vaultkeep.exe\n";
+    const wchar_t text[] =
+        L"[autorun]\n"
+        L"action=Run Vaultkeep (Personal Edition)\n"
+        L"icon=Vaultkeep.exe\n"
+        L"open=Vaultkeep.exe\n";
     const int length = static_cast<int>(wcslen(text));
     const int needed = WideCharToMultiByte(CP_ACP, 0, text, length, nullptr, 0, nullptr, nullptr);
     if (needed <= 0) return std::string();
@@ -144,7 +137,8 @@ void InstallOnDrive(const platform::Path& root, HWND dialog) {
     if (InstallFiles(root, dialog) != InstallResult::kInstalled) return;
     const int answer = platform::ShowMessage(
         nullptr,
-        u"Drive " + root + u" has been initialized with the Vaultkeep software.\r\n\r\nPress YES to start the vaultkeep client.",
+        u"Drive " + root +
+            u" has been initialized with the Vaultkeep software.\r\n\r\nPress YES to start the vaultkeep client.",
         u"Installation", platform::kMbYesNo);
     if (answer != platform::kIdYes) return;
     const platform::Path program = root + u"Vaultkeep.exe";
@@ -187,16 +181,13 @@ bool CDriveInitDialog::OnCommand(int id, int code, HWND) {
         return true;
     }
     switch (id) {
-    case IDC_DRIVE_REFRESH:
-        RefreshDriveList();
-        return true;
+    case IDC_DRIVE_REFRESH: RefreshDriveList(); return true;
     case IDC_DRIVE_EXIT:
     case IDCANCEL:
         closed = true;
         End(id);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

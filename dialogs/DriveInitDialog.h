@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "win/Dialog.h"
 #include "platform/FileSystem.h"
+#include "win/Dialog.h"
 
 // What one drive letter shows: no button at all, or a button's text and state.
 struct DriveButton {

@@ -1,9 +1,9 @@
 #include "dialogs/LoginDialog.h"
 
-#include "res/resource.h"
-#include "vault/Credentials.h"
 #include "dialogs/LostPasswordDialog.h"
 #include "platform/Capacities.h"
+#include "res/resource.h"
+#include "vault/Credentials.h"
 
 namespace {
 
@@ -51,8 +51,6 @@ bool CLoginDialog::OnCommand(int id, int /*code*/, HWND /*control*/) {
         lost.Run(GetDesktopWindow());
         return true;
     }
-    default:
-        ShowItem(IDC_LOGIN_INCORRECT, false);
-        return false;
+    default: ShowItem(IDC_LOGIN_INCORRECT, false); return false;
     }
 }

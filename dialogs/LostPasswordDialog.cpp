@@ -1,11 +1,11 @@
 #include "dialogs/LostPasswordDialog.h"
 
 #include "dialogs/Ending.h"
+#include "dialogs/ResetConfirmDialog.h"
+#include "platform/Capacities.h"
 #include "res/resource.h"
 #include "vault/Credentials.h"
-#include "dialogs/ResetConfirmDialog.h"
 #include "vault/VaultConfig.h"
-#include "platform/Capacities.h"
 
 namespace {
 
@@ -14,9 +14,7 @@ constexpr COLORREF kMessageColour = RGB(255, 0, 0);
 
 }  // namespace
 
-void CLostPasswordDialog::Run(HWND parent) {
-    DoModal(parent, IDD_LOST_PASSWORD);
-}
+void CLostPasswordDialog::Run(HWND parent) { DoModal(parent, IDD_LOST_PASSWORD); }
 
 bool CLostPasswordDialog::OnInit() {
     SetItemText(IDC_LOST_MESSAGE, u"");
@@ -45,17 +43,10 @@ void CLostPasswordDialog::Reset() {
 
 bool CLostPasswordDialog::OnCommand(int id, int /*code*/, HWND /*control*/) {
     switch (id) {
-    case IDOK:
-        ChangeWithAnswer();
-        return true;
-    case IDC_LOST_RESET:
-        Reset();
-        return true;
-    case IDCANCEL:
-        End(IDCANCEL);
-        return true;
-    default:
-        return false;
+    case IDOK: ChangeWithAnswer(); return true;
+    case IDC_LOST_RESET: Reset(); return true;
+    case IDCANCEL: End(IDCANCEL); return true;
+    default: return false;
     }
 }
 

@@ -36,13 +36,8 @@ void COptionsDialog::Accept() {
 
 bool COptionsDialog::OnCommand(int id, int /*code*/, HWND /*control*/) {
     switch (id) {
-    case IDOK:
-        Accept();
-        return true;
-    case IDCANCEL:
-        End(0);
-        return true;
-    default:
-        return false;
+    case IDOK: Accept(); return true;
+    case IDCANCEL: End(0); return true;
+    default: return false;
     }
 }

@@ -2,15 +2,15 @@
 
 #include <windows.h>
 
-#include "win/Dialog.h"
-#include "win/MessagePump.h"
 #include "engine/DecryptJob.h"
 #include "engine/EncryptJob.h"
 #include "engine/ProgressDisplay.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "res/resource.h"
+#include "win/Dialog.h"
 #include "win/MainTimers.h"
+#include "win/MessagePump.h"
 
 namespace {
 

@@ -18,7 +18,6 @@ bool CResetConfirmDialog::OnCommand(int id, int /*code*/, HWND /*control*/) {
         confirmed = false;
         End(0);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }

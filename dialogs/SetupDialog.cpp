@@ -1,12 +1,12 @@
 #include "dialogs/SetupDialog.h"
 
 #include "dialogs/Ending.h"
+#include "platform/Capacities.h"
 #include "res/resource.h"
 #include "vault/Credentials.h"
 #include "vault/PasswordRules.h"
 #include "vault/VaultConfig.h"
 #include "vault/VaultKey.h"
-#include "platform/Capacities.h"
 
 namespace {
 
@@ -62,9 +62,7 @@ void CSetupDialog::Confirm() {
 
 bool CSetupDialog::OnCommand(int id, int /*code*/, HWND /*control*/) {
     switch (id) {
-    case IDOK:
-        Confirm();
-        return true;
+    case IDOK: Confirm(); return true;
     case IDCANCEL:
         completed = false;
         End(IDCANCEL);

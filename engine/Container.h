@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/FileSystem.h"
 #include "platform/Capacities.h"
+#include "platform/FileSystem.h"
 
 constexpr size_t kContainerHeaderBytes = 552;
 constexpr uint32_t kContainerMagic = 0x10101010u;

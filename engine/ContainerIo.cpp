@@ -133,9 +133,8 @@ IoResult WriteContainer(platform::File& source, uint32_t plainSize, const std::u
     return IoResult::kDone;
 }
 
-IoResult WritePlainFile(const platform::Path& source, const platform::Path& target,
-                        const platform::FileTimes& times, const ChunkProgress& progress,
-                        std::u16string* storedName) {
+IoResult WritePlainFile(const platform::Path& source, const platform::Path& target, const platform::FileTimes& times,
+                        const ChunkProgress& progress, std::u16string* storedName) {
     platform::File in;
     if (!in.OpenRead(source)) return IoResult::kReadFailed;
     uint8_t header[kContainerHeaderBytes];

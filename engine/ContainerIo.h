@@ -38,9 +38,8 @@ IoResult WriteContainer(platform::File& source, uint32_t plainSize, const std::u
 
 // Deciphers the container `source` into the plain file `target` (created
 // anew), flushed and closed, with the given times.
-IoResult WritePlainFile(const platform::Path& source, const platform::Path& target,
-                        const platform::FileTimes& times, const ChunkProgress& progress,
-                        std::u16string* storedName);
+IoResult WritePlainFile(const platform::Path& source, const platform::Path& target, const platform::FileTimes& times,
+                        const ChunkProgress& progress, std::u16string* storedName);
 
 // A container written as its plain bytes arrive in order, for a writer that
 // learns the size only at the end: the header goes in last. For the same

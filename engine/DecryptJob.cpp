@@ -6,10 +6,10 @@
 #include "engine/ContainerIo.h"
 #include "engine/JobJournal.h"
 #include "engine/JobView.h"
+#include "platform/Capacities.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
 #include "vault/CrtRand.h"
-#include "platform/Capacities.h"
 
 namespace {
 
@@ -123,11 +123,11 @@ bool CDecryptJob::DecryptItem(DecryptWorkItem& item) {
         if (needed > available) {
             platform::ShowMessage(
                 Owner(),
-                platform::Truncated(platform::FormatText(u"There are not enough bytes free on %s to decrypt %s.\r\n\r\n"
-                                                         u"At least %s bytes are required and only %s are available.",
-                                                         {root, item.source, Decimal(length + kReportedMargin),
-                                                          Decimal(available)}),
-                                    1024),
+                platform::Truncated(
+                    platform::FormatText(u"There are not enough bytes free on %s to decrypt %s.\r\n\r\n"
+                                         u"At least %s bytes are required and only %s are available.",
+                                         {root, item.source, Decimal(length + kReportedMargin), Decimal(available)}),
+                    1024),
                 u"Copy Error.", platform::kMbOk);
             return false;
         }
@@ -166,7 +166,8 @@ bool CDecryptJob::DecryptItem(DecryptWorkItem& item) {
         result = WritePlainFile(item.source, staging, times, progress, &storedName);
     }
     progress_.Update([&](ProgressSnapshot& p) {
-        p.currentFile = platform::Truncated(platform::FormatText(u"%s (%s)", {item.source, storedName}), capacity::kLongPathUnits);
+        p.currentFile =
+            platform::Truncated(platform::FormatText(u"%s (%s)", {item.source, storedName}), capacity::kLongPathUnits);
     });
     if (result == IoResult::kDone && !PutInPlace(staging, item.destination)) result = IoResult::kWriteFailed;
 
@@ -175,9 +176,7 @@ bool CDecryptJob::DecryptItem(DecryptWorkItem& item) {
         platform::SetAttributes(item.destination, item.attributes);
         SetStatus(u"Finished");
         return true;
-    case IoResult::kCancelled:
-        SetStatus(u"Aborting");
-        break;
+    case IoResult::kCancelled: SetStatus(u"Aborting"); break;
     case IoResult::kReadFailed:
         platform::ShowMessage(Owner(), u"Error: failed to open input file.", item.source, platform::kMbOk);
         break;
@@ -187,10 +186,10 @@ bool CDecryptJob::DecryptItem(DecryptWorkItem& item) {
     case IoResult::kWriteFailed:
         platform::ShowMessage(
             Owner(),
-            platform::Truncated(platform::FormatText(u"There was an error writing %s.\n\nWindows message: %s",
-                                                     {item.destination,
-                                                      platform::SystemMessage(platform::LastError())}),
-                                1024),
+            platform::Truncated(
+                platform::FormatText(u"There was an error writing %s.\n\nWindows message: %s",
+                                     {item.destination, platform::SystemMessage(platform::LastError())}),
+                1024),
             u"Copy Error.", platform::kMbOk);
         break;
     }

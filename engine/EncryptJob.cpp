@@ -6,11 +6,11 @@
 
 #include "engine/Container.h"
 #include "engine/ContainerIo.h"
-#include "platform/DeleteFileReporting.h"
 #include "engine/JobJournal.h"
 #include "engine/JobView.h"
 #include "engine/WipeFile.h"
 #include "platform/Clock.h"
+#include "platform/DeleteFileReporting.h"
 #include "platform/Text.h"
 #include "vault/CrtRand.h"
 #include "vault/VaultConfig.h"
@@ -86,8 +86,9 @@ void CEncryptJob::Work() {
         uint64_t available = 0;
         if (platform::FreeBytesFor(platform::DriveRootOf(item.destination), &available) &&
             available < kMinDestinationFree) {
-            platform::ShowMessage(platform::MainWindow(), u"There is not enough free disk space on the destination drive.",
-                                  u"Vaultkeep Error", platform::kMbOk);
+            platform::ShowMessage(platform::MainWindow(),
+                                  u"There is not enough free disk space on the destination drive.", u"Vaultkeep Error",
+                                  platform::kMbOk);
             break;
         }
         EncryptItem(item);
@@ -176,11 +177,8 @@ bool CEncryptJob::EncryptItem(EncryptWorkItem& item) {
     const IoResult result =
         WriteContainer(source, plainSize, item.name, item.times, staging, &inMemory, encrypting, writing);
     switch (result) {
-    case IoResult::kDone:
-        break;
-    case IoResult::kCancelled:
-        SetStatus(u"Aborting");
-        return false;
+    case IoResult::kDone: break;
+    case IoResult::kCancelled: SetStatus(u"Aborting"); return false;
     case IoResult::kReadFailed:
         platform::ShowMessage(Owner(), u"Error: failed to read input file.", item.source, platform::kMbOk);
         return false;
@@ -254,8 +252,7 @@ bool CEncryptJob::EncryptThroughWorkFile(EncryptWorkItem& item, platform::File& 
     // temporary folder is a matter of free space.
     switch (result) {
     case IoResult::kDone:
-    case IoResult::kCancelled:
-        break;
+    case IoResult::kCancelled: break;
     case IoResult::kReadFailed:
         platform::ShowMessage(Owner(), u"Error: failed to read input file.", item.source, platform::kMbOk);
         return false;
@@ -314,7 +311,8 @@ bool CEncryptJob::RestorePlainFile(const EncryptWorkItem& item, const platform::
     // Written beside the place and moved there whole: a run cut short here
     // must not leave a partial file that looks like the user's own.
     const platform::Path staging = StagingPathBeside(item.source);
-    IoResult restored = WritePlainFile(workFile, staging, item.times, [](double) { return true; }, nullptr);
+    IoResult restored = WritePlainFile(
+        workFile, staging, item.times, [](double) { return true; }, nullptr);
     if (restored == IoResult::kDone && !PutInPlace(staging, item.source)) restored = IoResult::kWriteFailed;
     if (restored != IoResult::kDone) platform::RemoveFile(staging);
     if (restored == IoResult::kDone) {

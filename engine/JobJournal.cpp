@@ -34,9 +34,10 @@ bool PutBack(const platform::Path& workFile, const platform::Path& place) {
 }
 
 std::u16string KeepForTheUser(const platform::Path& workFile, const platform::Path& place) {
-    return platform::FormatText(u"A file left by an interrupted job could not be put back on the drive as %s.  "
-                                u"Its encrypted copy is kept in %s.",
-                                {place, KeepWorkFile(workFile)});
+    return platform::FormatText(
+        u"A file left by an interrupted job could not be put back on the drive as %s.  "
+        u"Its encrypted copy is kept in %s.",
+        {place, KeepWorkFile(workFile)});
 }
 
 bool OnDrive(const platform::Path& path, const platform::Path& driveRoot) {
@@ -55,8 +56,8 @@ bool Seal(const platform::Path& workFile, const JobJournal& journal) {
     const platform::Path staging = StagingPathBeside(journal.destination);
     bool inMemory = false;
     const auto quiet = [](double) { return true; };
-    if (WriteContainer(plain, static_cast<uint32_t>(size), FileNameOf(journal.source), times, staging, &inMemory,
-                       quiet, quiet) != IoResult::kDone)
+    if (WriteContainer(plain, static_cast<uint32_t>(size), FileNameOf(journal.source), times, staging, &inMemory, quiet,
+                       quiet) != IoResult::kDone)
         return false;
     plain.Close();
     if (!PutInPlace(staging, journal.destination)) {
@@ -135,10 +136,10 @@ void Recover(const platform::Path& workFile, const platform::Path& driveRoot, st
         told->push_back(KeepForTheUser(workFile, place));
         return;
     }
-    const bool driveIsWhole = journal.kind == JobJournal::Kind::kEncrypt
-                                  ? platform::FileExists(journal.source) ||
-                                        (platform::FileExists(place) && SameSize(place, workFile))
-                                  : platform::FileExists(journal.source);
+    const bool driveIsWhole =
+        journal.kind == JobJournal::Kind::kEncrypt
+            ? platform::FileExists(journal.source) || (platform::FileExists(place) && SameSize(place, workFile))
+            : platform::FileExists(journal.source);
     if (driveIsWhole) {
         platform::RemoveFile(workFile);
     } else if (!platform::FileExists(place) && PutBack(workFile, place)) {
@@ -173,7 +174,7 @@ platform::Path KeepWorkFile(const platform::Path& workFile) {
 bool WriteJobJournal(const platform::Path& workFile, const JobJournal& journal) {
     const char* kind = journal.kind == JobJournal::Kind::kEncrypt   ? "encrypt\n"
                        : journal.kind == JobJournal::Kind::kDecrypt ? "decrypt\n"
-                                                                     : "seal\n";
+                                                                    : "seal\n";
     std::string text = std::string(kind) + Line(journal.source) + Line(journal.destination);
     if (journal.kind == JobJournal::Kind::kSeal)
         text += std::to_string(journal.keyId) + " " + std::to_string(journal.processId) + "\n";

@@ -24,8 +24,8 @@ bool TakeText(const std::string& bytes, size_t* at, size_t limit, std::u16string
     out->clear();
     for (;;) {
         if (*at + 2 > bytes.size()) return false;
-        const char16_t unit = static_cast<char16_t>(static_cast<uint8_t>(bytes[*at]) |
-                                                    static_cast<uint8_t>(bytes[*at + 1]) << 8);
+        const char16_t unit =
+            static_cast<char16_t>(static_cast<uint8_t>(bytes[*at]) | static_cast<uint8_t>(bytes[*at + 1]) << 8);
         *at += 2;
         if (unit == 0) return !out->empty();
         if (out->size() == limit) return false;

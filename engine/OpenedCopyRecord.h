@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/FileSystem.h"
 #include "platform/Capacities.h"
+#include "platform/FileSystem.h"
 
 struct OpenedCopyRecord {
     // The vault the container belongs to: several drives share one temporary

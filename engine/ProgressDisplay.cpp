@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <limits>
 
-#include "platform/Text.h"
 #include "platform/Capacities.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -29,7 +29,8 @@ std::u16string Widen(const char* text) {
 #if defined(__GNUC__)
 __attribute__((format(printf, 1, 2)))
 #endif
-std::u16string Printf(const char* format, ...) {
+std::u16string
+Printf(const char* format, ...) {
     char buffer[128];
     va_list args;
     va_start(args, format);

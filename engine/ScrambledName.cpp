@@ -17,9 +17,8 @@ std::u16string ScrambledFileName(const std::u16string& fileName) {
 
     // The digit case alternates by byte, not by digit: existing disk names depend on it.
     char hex[32];
-    std::snprintf(hex, sizeof hex, "%02x%02X%02x%02X%02x%02X%02x%02X%02x%02X%02x%02X", digest[0], digest[1],
-                  digest[2], digest[3], digest[4], digest[5], digest[6], digest[7], digest[8], digest[9], digest[10],
-                  digest[11]);
+    std::snprintf(hex, sizeof hex, "%02x%02X%02x%02X%02x%02X%02x%02X%02x%02X%02x%02X", digest[0], digest[1], digest[2],
+                  digest[3], digest[4], digest[5], digest[6], digest[7], digest[8], digest[9], digest[10], digest[11]);
     std::u16string name;
     for (const char* p = hex; *p != '\0'; ++p) name += static_cast<char16_t>(*p);
     return name + kScrambledExtension;

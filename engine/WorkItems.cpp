@@ -1,7 +1,7 @@
 #include "engine/WorkItems.h"
 
-EncryptWorkItem MakeEncryptWorkItem(bool removeSource, const platform::Path& source,
-                                    const platform::Path& destination, const std::u16string& name) {
+EncryptWorkItem MakeEncryptWorkItem(bool removeSource, const platform::Path& source, const platform::Path& destination,
+                                    const std::u16string& name) {
     EncryptWorkItem item;
     item.source = source;
     item.destination = destination;

@@ -27,10 +27,9 @@ struct DecryptWorkItem {
 
 // Paths are kept whole: the commands refuse over-long paths beforehand, and a
 // cut path would name another file.
-EncryptWorkItem MakeEncryptWorkItem(bool removeSource, const platform::Path& source,
-                                    const platform::Path& destination, const std::u16string& name);
-DecryptWorkItem MakeDecryptWorkItem(bool removeSource, const platform::Path& source,
-                                    const platform::Path& destination);
+EncryptWorkItem MakeEncryptWorkItem(bool removeSource, const platform::Path& source, const platform::Path& destination,
+                                    const std::u16string& name);
+DecryptWorkItem MakeDecryptWorkItem(bool removeSource, const platform::Path& source, const platform::Path& destination);
 
 // Paths on Windows compare without regard to case.
 bool SamePath(const platform::Path& a, const platform::Path& b);

@@ -6,14 +6,14 @@
 #include <cwchar>
 
 #include "explorer/ExplorerState.h"
-#include "rules/ListTexts.h"
-#include "rules/TreePaths.h"
+#include "platform/Capacities.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/Wide.h"
+#include "res/resource.h"
+#include "rules/ListTexts.h"
+#include "rules/TreePaths.h"
 #include "win/ControlSubclass.h"
 #include "win/UiMailbox.h"
-#include "res/resource.h"
-#include "platform/Capacities.h"
 
 CDirTree g_dirTree;
 
@@ -123,8 +123,7 @@ LRESULT CDirTree::HandleControlMessage(HWND window, UINT message, WPARAM wParam,
         return 0;
     }
     case TVM_DELETEITEM:
-    case WM_DESTROY:
-        return DeleteItemsReleasingPaths(window, message, wParam, lParam);
+    case WM_DESTROY: return DeleteItemsReleasingPaths(window, message, wParam, lParam);
     case WM_NCDESTROY: {
         if (imageList_) ImageList_Destroy(imageList_);
         imageList_ = nullptr;
@@ -132,8 +131,7 @@ LRESULT CDirTree::HandleControlMessage(HWND window, UINT message, WPARAM wParam,
         root_ = hover_ = dropTarget_ = nullptr;
         return CallControlProc(window, message, wParam, lParam);
     }
-    default:
-        return CallControlProc(window, message, wParam, lParam);
+    default: return CallControlProc(window, message, wParam, lParam);
     }
 }
 
@@ -199,9 +197,7 @@ std::u16string CDirTree::SelectedPath() const {
     return ItemPath(NextItem(hwnd_, nullptr, TVGN_CARET));
 }
 
-size_t CDirTree::ItemCount() const {
-    return hwnd_ ? static_cast<size_t>(SendMessageW(hwnd_, TVM_GETCOUNT, 0, 0)) : 0;
-}
+size_t CDirTree::ItemCount() const { return hwnd_ ? static_cast<size_t>(SendMessageW(hwnd_, TVM_GETCOUNT, 0, 0)) : 0; }
 
 HTREEITEM CDirTree::InsertFolderItem(HTREEITEM parent, const std::u16string& label, const platform::Path& path,
                                      int image, int selectedImage) {
@@ -513,9 +509,7 @@ void CDirTree::OnTreeSelChanged(const NMTREEVIEWW* notification) {
 LRESULT CDirTree::OnNotify(NMHDR* header) {
     if (!header || header->hwndFrom != hwnd_) return 0;
     switch (header->code) {
-    case TVN_SELCHANGEDW:
-        OnTreeSelChanged(reinterpret_cast<const NMTREEVIEWW*>(header));
-        break;
+    case TVN_SELCHANGEDW: OnTreeSelChanged(reinterpret_cast<const NMTREEVIEWW*>(header)); break;
     case TVN_BEGINLABELEDITW:
         // The root stands for the drive, whose name is not the program's to change.
         return reinterpret_cast<const NMTVDISPINFOW*>(header)->item.hItem == root_;
@@ -528,8 +522,7 @@ LRESULT CDirTree::OnNotify(NMHDR* header) {
     case TVN_BEGINDRAGW:
         if (events_) events_->treeDragStarted(reinterpret_cast<const NMTREEVIEWW*>(header));
         break;
-    default:
-        break;
+    default: break;
     }
     return 0;
 }

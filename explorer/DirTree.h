@@ -14,14 +14,14 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "win/MainTimers.h"
 #include "explorer/PaneEvents.h"
 #include "platform/FileSystem.h"
+#include "win/MainTimers.h"
 
 constexpr int kTreeViewId = 93;
 constexpr UINT kListRefreshAfterSelectMs = 200;
@@ -157,10 +157,10 @@ private:
     };
     // Hands a group of one folder's subfolders to the UI thread in one message,
     // and queues their items; repaints the parent after it when asked.
-    void AddFolderEntries(const platform::Path& folderPath, HTREEITEM parentItem,
-                          const std::vector<FoundFolder>& found, bool repaintParent, ScanQueue* queue);
-    void FindOrInsertChildren(HTREEITEM parent, const platform::Path& parentPath,
-                              const std::vector<FoundFolder>& found, std::vector<HTREEITEM>* items);
+    void AddFolderEntries(const platform::Path& folderPath, HTREEITEM parentItem, const std::vector<FoundFolder>& found,
+                          bool repaintParent, ScanQueue* queue);
+    void FindOrInsertChildren(HTREEITEM parent, const platform::Path& parentPath, const std::vector<FoundFolder>& found,
+                              std::vector<HTREEITEM>* items);
     bool RebaseOnUiThread(HTREEITEM item, const platform::Path& newPath);
     HTREEITEM BeginRescanOnUiThread(const platform::Path& rootPath, bool* rebuilding);
     void SweepStale(HTREEITEM item);

@@ -6,8 +6,8 @@
 
 #include "explorer/FileListIcons.h"
 #include "platform/win32/Wide.h"
-#include "win/ControlSubclass.h"
 #include "res/resource.h"
+#include "win/ControlSubclass.h"
 
 CFileList g_fileList;
 
@@ -35,8 +35,8 @@ std::u16string HeaderText(int column) {
 }
 
 int AppendResourceIcon(HIMAGELIST images, WORD id) {
-    HICON icon = static_cast<HICON>(
-        LoadImageW(Instance(), MAKEINTRESOURCEW(id), IMAGE_ICON, kSmallIconSize, kSmallIconSize, 0));
+    HICON icon =
+        static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(id), IMAGE_ICON, kSmallIconSize, kSmallIconSize, 0));
     if (!icon) return -1;
     const int index = ImageList_AddIcon(images, icon);
     DestroyIcon(icon);
@@ -53,11 +53,11 @@ bool CFileList::Create(HWND parent) {
     GetClientRect(parent, &client);
     const int left = client.right / 4;
     // Shared image lists: the small one is the system's, which must outlive the control.
-    window_ = CreateWindowExW(WS_EX_ACCEPTFILES | WS_EX_TRANSPARENT, WC_LISTVIEWW, L"",
-                              WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_EDITLABELS |
-                                  LVS_SHAREIMAGELISTS,
-                              left, kTopOffset, client.right - left, client.bottom - kHeightLoss, parent,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFileListId)), Instance(), nullptr);
+    window_ = CreateWindowExW(
+        WS_EX_ACCEPTFILES | WS_EX_TRANSPARENT, WC_LISTVIEWW, L"",
+        WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_EDITLABELS | LVS_SHAREIMAGELISTS, left,
+        kTopOffset, client.right - left, client.bottom - kHeightLoss, parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFileListId)), Instance(), nullptr);
     if (!window_) return false;
     if (!SubclassControl(window_, this)) {
         DestroyWindow(window_);
@@ -104,8 +104,7 @@ void CFileList::AttachImageLists() {
 
 LRESULT CFileList::HandleControlMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_GETDLGCODE:
-        return DLGC_WANTALLKEYS;
+    case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
     case WM_KEYDOWN:
         if (wParam == VK_DELETE) runCommand_(command::kDelete);
         break;
@@ -115,9 +114,7 @@ LRESULT CFileList::HandleControlMessage(HWND window, UINT message, WPARAM wParam
             return 0;
         }
         break;
-    case WM_LBUTTONDOWN:
-        SetFocus(window);
-        break;
+    case WM_LBUTTONDOWN: SetFocus(window); break;
     case WM_LBUTTONUP:
         if (dragging && events_) events_->listDragReleased();
         break;
@@ -132,8 +129,7 @@ LRESULT CFileList::HandleControlMessage(HWND window, UINT message, WPARAM wParam
         OnListDestroyed();
         return result;
     }
-    default:
-        break;
+    default: break;
     }
     return CallControlProc(window, message, wParam, lParam);
 }
@@ -154,17 +150,12 @@ LRESULT CFileList::OnNotify(NMHDR* header) {
     case LVN_DELETEITEM:
         ReleaseRecord(reinterpret_cast<const FileListItem*>(reinterpret_cast<NMLISTVIEW*>(header)->lParam));
         break;
-    case LVN_COLUMNCLICK:
-        SortByColumn(reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);
-        break;
-    case NM_DBLCLK:
-        runCommand_(command::kOpen);
-        break;
+    case LVN_COLUMNCLICK: SortByColumn(reinterpret_cast<NMLISTVIEW*>(header)->iSubItem); break;
+    case NM_DBLCLK: runCommand_(command::kOpen); break;
     case LVN_BEGINDRAG:
         if (events_) events_->listDragStarted(reinterpret_cast<const NMLISTVIEW*>(header));
         break;
-    default:
-        break;
+    default: break;
     }
     return 0;
 }

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "commands/DragDropCommand.h"
+#include "explorer/DirTree.h"
 #include "explorer/ExplorerState.h"
 #include "explorer/FileList.h"
 #include "explorer/MainWindow.h"
-#include "commands/DragDropCommand.h"
-#include "explorer/DirTree.h"
-#include "rules/TreePaths.h"
 #include "platform/Capacities.h"
+#include "rules/TreePaths.h"
 
 namespace {
 

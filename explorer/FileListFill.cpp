@@ -3,12 +3,12 @@
 #include "engine/Container.h"
 #include "explorer/ExplorerState.h"
 #include "explorer/FileListIcons.h"
-#include "win/MessagePump.h"
+#include "platform/Capacities.h"
 #include "platform/Text.h"
 #include "platform/win32/UniqueHandle.h"
 #include "platform/win32/Wide.h"
 #include "vault/VaultConfig.h"
-#include "platform/Capacities.h"
+#include "win/MessagePump.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <shellapi.h>
 
-#include "rules/ListTexts.h"
 #include "platform/win32/Wide.h"
 #include "res/resource.h"
+#include "rules/ListTexts.h"
 
 namespace listicons {
 
@@ -28,8 +28,8 @@ struct Images {
 Images& TheImages() {
     static Images images = [] {
         Images made;
-        made.own = ImageList_Create(kSmallIconSize, kSmallIconSize, ILC_MASK | ILC_COLOR32, kInitialImages,
-                                    kImageGrowth);
+        made.own =
+            ImageList_Create(kSmallIconSize, kSmallIconSize, ILC_MASK | ILC_COLOR32, kInitialImages, kImageGrowth);
         wchar_t root[MAX_PATH] = {};
         if (GetSystemDirectoryW(root, MAX_PATH) >= kRootUnits) {
             root[kRootUnits] = 0;
@@ -70,17 +70,15 @@ int32_t CopyOf(Images& images, int shellIndex) {
 
 int32_t ProgramFolderIcon(Images& images) {
     if (images.folder == -1)
-        images.folder = AddIcon(images.own, static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr),
-                                                                          MAKEINTRESOURCEW(IDI_FOLDER), IMAGE_ICON,
-                                                                          kSmallIconSize, kSmallIconSize, 0)));
+        images.folder =
+            AddIcon(images.own, static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_FOLDER),
+                                                              IMAGE_ICON, kSmallIconSize, kSmallIconSize, 0)));
     return images.folder;
 }
 
 }  // namespace
 
-HIMAGELIST ListSmallImages() {
-    return TheImages().own;
-}
+HIMAGELIST ListSmallImages() { return TheImages().own; }
 
 int32_t FileIconIndex(std::map<uint32_t, int32_t>* cache, const std::u16string& fileName) {
     const uint32_t key = IconCacheKey(fileName);

@@ -5,21 +5,21 @@
 #include <cstdio>
 
 #include "commands/CommandTable.h"
+#include "explorer/DirTree.h"
 #include "explorer/ExplorerState.h"
 #include "explorer/FileList.h"
-#include "win/MessagePump.h"
+#include "explorer/ScanThreads.h"
 #include "explorer/Splitter.h"
 #include "explorer/Toolbar.h"
-#include "win/UiMailbox.h"
-#include "win/WindowClass.h"
-#include "explorer/DirTree.h"
-#include "explorer/ScanThreads.h"
-#include "rules/TreePaths.h"
+#include "platform/Capacities.h"
 #include "platform/Prompt.h"
 #include "platform/win32/Wide.h"
 #include "res/resource.h"
+#include "rules/TreePaths.h"
+#include "win/MessagePump.h"
 #include "win/ResourceString.h"
-#include "platform/Capacities.h"
+#include "win/UiMailbox.h"
+#include "win/WindowClass.h"
 
 CMainWindow g_mainWindow;
 
@@ -111,8 +111,7 @@ bool CreateMainWindow(HINSTANCE instance, int showCommand) {
     const std::u16string title = ResourceString(IDS_APP_TITLE, instance);
     HWND window = g_mainWindow.Create(instance, platform::W(className), platform::W(title));
     if (!window) return false;
-    const WindowPlacement place =
-        MainWindowPlacement(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    const WindowPlacement place = MainWindowPlacement(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     MoveWindow(window, place.x, place.y, place.width, place.height, FALSE);
     g_explorer.mainWindow = window;
     platform::SetMainWindow(window);
@@ -216,15 +215,12 @@ TimerStep ChooseTimerStep(UINT_PTR id, bool busy, bool encrypting) {
     case kTimerIdleClose:
         // Quitting in the middle of a command or job would abandon its files half written.
         return busy || encrypting ? TimerStep::kWait : TimerStep::kCheckIdle;
-    case kTimerFreeSpace:
-        return encrypting ? TimerStep::kPostpone : TimerStep::kShowFreeSpace;
-    case kTimerRepaint:
-        return encrypting ? TimerStep::kPostpone : busy ? TimerStep::kWait : TimerStep::kRepaint;
+    case kTimerFreeSpace: return encrypting ? TimerStep::kPostpone : TimerStep::kShowFreeSpace;
+    case kTimerRepaint: return encrypting ? TimerStep::kPostpone : busy ? TimerStep::kWait : TimerStep::kRepaint;
     case kTimerListRefresh:
         return encrypting ? TimerStep::kPostpone : busy ? TimerStep::kWait : TimerStep::kRefreshList;
     case kTimerResizeRefresh:
         return encrypting ? TimerStep::kPostpone : busy ? TimerStep::kWait : TimerStep::kRefreshListEnabled;
-    default:
-        return TimerStep::kIgnore;
+    default: return TimerStep::kIgnore;
     }
 }

@@ -7,9 +7,8 @@
 #include <string>
 
 #include "commands/ExplorerView.h"
-#include "win/MainTimers.h"
 #include "win/BaseWindow.h"
-
+#include "win/MainTimers.h"
 
 constexpr UINT kListRefreshDelayMs = 200;
 constexpr UINT kResizeRefreshDelayMs = 400;

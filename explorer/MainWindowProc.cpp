@@ -2,15 +2,15 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
-#include "engine/EncryptJob.h"
 #include "commands/CommandTable.h"
 #include "commands/ContextMenu.h"
 #include "commands/RenameCommand.h"
+#include "engine/EncryptJob.h"
+#include "explorer/DirTree.h"
 #include "explorer/ExplorerState.h"
 #include "explorer/FileList.h"
 #include "explorer/FileListDrag.h"
 #include "explorer/MainWindow.h"
-#include "explorer/DirTree.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "vault/IdleRule.h"
@@ -47,9 +47,7 @@ void RefreshListNow(HWND window, UINT_PTR id, bool disableMain) {
 
 LRESULT OnTimer(HWND window, UINT_PTR id) {
     switch (ChooseTimerStep(id, IsCommandBusy(), EncryptionRunning())) {
-    case TimerStep::kCheckIdle:
-        CheckIdleClose();
-        return 1;
+    case TimerStep::kCheckIdle: CheckIdleClose(); return 1;
     case TimerStep::kPostpone:
         KillTimer(window, id);
         SetTimer(window, id, kEncryptionPostponeMs, nullptr);
@@ -58,18 +56,11 @@ LRESULT OnTimer(HWND window, UINT_PTR id) {
         KillTimer(window, id);
         ShowFreeSpace();
         break;
-    case TimerStep::kRepaint:
-        RepaintPanes(window);
-        break;
-    case TimerStep::kRefreshList:
-        RefreshListNow(window, id, true);
-        break;
-    case TimerStep::kRefreshListEnabled:
-        RefreshListNow(window, id, false);
-        break;
+    case TimerStep::kRepaint: RepaintPanes(window); break;
+    case TimerStep::kRefreshList: RefreshListNow(window, id, true); break;
+    case TimerStep::kRefreshListEnabled: RefreshListNow(window, id, false); break;
     case TimerStep::kWait:
-    case TimerStep::kIgnore:
-        break;
+    case TimerStep::kIgnore: break;
     }
     return 0;
 }
@@ -161,13 +152,11 @@ LRESULT OnDestroy(HWND window) {
 LRESULT CMainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     const HWND window = hwnd();
     switch (message) {
-    case WM_SIZE:
-        return OnSize(window);
+    case WM_SIZE: return OnSize(window);
     case WM_SETCURSOR:
         if (!OnSetCursor()) break;
         return TRUE;
-    case WM_NOTIFY:
-        return OnNotify(reinterpret_cast<NMHDR*>(lParam));
+    case WM_NOTIFY: return OnNotify(reinterpret_cast<NMHDR*>(lParam));
     case WM_MOUSEMOVE:
         // A drag waits while a command runs; the next move or release carries it on.
         if (IsCommandBusy()) return 1;
@@ -184,14 +173,10 @@ LRESULT CMainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         if (!RunMenuCommand(window, LOWORD(wParam))) break;
         return 0;
-    case WM_TIMER:
-        return OnTimer(window, wParam);
-    case WM_CLOSE:
-        return OnClose(window);
-    case WM_DESTROY:
-        return OnDestroy(window);
-    default:
-        break;
+    case WM_TIMER: return OnTimer(window, wParam);
+    case WM_CLOSE: return OnClose(window);
+    case WM_DESTROY: return OnDestroy(window);
+    default: break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }

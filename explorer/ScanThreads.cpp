@@ -8,11 +8,11 @@
 #include <new>
 
 #include "engine/EncryptJob.h"
+#include "explorer/DirTree.h"
 #include "explorer/ExplorerState.h"
 #include "explorer/FileList.h"
-#include "explorer/DirTree.h"
-#include "rules/TreePaths.h"
 #include "platform/win32/Wide.h"
+#include "rules/TreePaths.h"
 #include "win/MessagePump.h"
 #include "win/Thread.h"
 #include "win/UiMailbox.h"
@@ -144,8 +144,8 @@ void ChangeApplier::ApplyBatch(const unsigned char* buffer, DWORD bytes) {
     while (offset + kHeader <= bytes) {
         const auto* record = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(buffer + offset);
         const size_t available = (bytes - offset - kHeader) / sizeof(wchar_t);
-        const size_t units = std::min({static_cast<size_t>(record->FileNameLength / sizeof(wchar_t)), available,
-                                       kFolderPathUnits});
+        const size_t units =
+            std::min({static_cast<size_t>(record->FileNameLength / sizeof(wchar_t)), available, kFolderPathUnits});
         const std::u16string name(reinterpret_cast<const char16_t*>(record->FileName), units);
         platform::Path fullPath;
         // A cut path would name another entry.
@@ -164,23 +164,12 @@ void ChangeApplier::Apply(DWORD action, const platform::Path& fullPath) {
         OnRemoved(pendingOldName_);
     }
     switch (action) {
-    case FILE_ACTION_ADDED:
-        OnAdded(fullPath);
-        break;
-    case FILE_ACTION_REMOVED:
-        OnRemoved(fullPath);
-        break;
-    case FILE_ACTION_MODIFIED:
-        OnModified(fullPath);
-        break;
-    case FILE_ACTION_RENAMED_OLD_NAME:
-        OnRenamedOldName(fullPath);
-        break;
-    case FILE_ACTION_RENAMED_NEW_NAME:
-        OnRenamedNewName(fullPath);
-        break;
-    default:
-        break;
+    case FILE_ACTION_ADDED: OnAdded(fullPath); break;
+    case FILE_ACTION_REMOVED: OnRemoved(fullPath); break;
+    case FILE_ACTION_MODIFIED: OnModified(fullPath); break;
+    case FILE_ACTION_RENAMED_OLD_NAME: OnRenamedOldName(fullPath); break;
+    case FILE_ACTION_RENAMED_NEW_NAME: OnRenamedNewName(fullPath); break;
+    default: break;
     }
 }
 
@@ -266,8 +255,7 @@ void ChangeApplier::RenameFolder(const platform::Path& oldPath, const platform::
         // Its old name began with a dot.
         AddFolder(newPath);
         break;
-    case CDirTree::RenameResult::kRenamed:
-        break;
+    case CDirTree::RenameResult::kRenamed: break;
     }
 }
 
@@ -346,8 +334,8 @@ bool WaitForChanges(HANDLE directory, const ChangeBuffer& buffer, HANDLE stop, H
 
 DWORD WatcherMain(const WatcherStart* start) {
     KernelHandle directory(CreateFileW(platform::W(start->root), FILE_LIST_DIRECTORY,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
     KernelHandle ready(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     ChangeBuffer buffer;
     if (!directory || !ready || !buffer.words) {
@@ -358,8 +346,7 @@ DWORD WatcherMain(const WatcherStart* start) {
     bool firstWait = true;
     for (;;) {
         DWORD got = 0;
-        if (!WaitForChanges(directory.get(), buffer, start->stop, ready.get(), start->armed.get(), &firstWait,
-                            &got)) {
+        if (!WaitForChanges(directory.get(), buffer, start->stop, ready.get(), start->armed.get(), &firstWait, &got)) {
             SetEvent(start->armed.get());
             return 0;
         }

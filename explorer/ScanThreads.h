@@ -6,8 +6,8 @@
 #pragma once
 #include <windows.h>
 
-#include "win/MainTimers.h"
 #include "platform/FileSystem.h"
+#include "win/MainTimers.h"
 
 constexpr UINT kRepaintDelayMs = 300;
 constexpr UINT kFreeSpaceAfterOldNameMs = 1200;

@@ -20,11 +20,6 @@ constexpr int kDragHalf = 2;
 // bitmaps require.
 constexpr WORD kHalftoneRows[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
 
-
-
-
-
-
 // The window's own copy of what it was attached with, plus its drag state.
 struct SplitterData {
     SplitterInfo info{};
@@ -73,9 +68,7 @@ void Release(HWND window) {
     if (CSplitter* splitter = CSplitter::FromHandle(window)) splitter->data.reset();
 }
 
-bool ValidOrientation(int32_t orientation) {
-    return orientation == kSplitStacked || orientation == kSplitSideBySide;
-}
+bool ValidOrientation(int32_t orientation) { return orientation == kSplitStacked || orientation == kSplitSideBySide; }
 
 bool SideBySide(const SplitterInfo& info) { return info.orientation == kSplitSideBySide; }
 
@@ -201,8 +194,8 @@ void OnPaint(HWND window) {
     const SplitterData* data = Data(window);
     if (!data || !paint.dc()) return;
     const SIZE client = ClientSize(window);
-    const RECT bar = Band(data->info, GapStart(data->info, Extent(data->info, client)), kPaintedBarSize,
-                          Across(data->info, client));
+    const RECT bar =
+        Band(data->info, GapStart(data->info, Extent(data->info, client)), kPaintedBarSize, Across(data->info, client));
     FillRect(paint.dc(), &bar, GetSysColorBrush(COLOR_BTNFACE));
 }
 
@@ -282,53 +275,26 @@ void OnCaptureChanged(HWND window, LPARAM newCapture) {
 LRESULT CSplitter::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     const HWND window = hwnd();
     switch (message) {
-    case SPM_ATTACH:
-        return OnAttach(window, reinterpret_cast<const SplitterInfo*>(lParam));
-    case SPM_GETFIRST:
-        return OnGetPane(window, true);
-    case SPM_GETSECOND:
-        return OnGetPane(window, false);
-    case SPM_SETPOS:
-        OnSetPos(window, wParam, lParam);
-        return 0;
-    case WM_SIZE:
-        OnSize(window);
-        return 0;
-    case WM_PAINT:
-        OnPaint(window);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_MOUSEMOVE:
-        OnMouseMove(window, lParam);
-        return 0;
-    case WM_LBUTTONDOWN:
-        OnLButtonDown(window);
-        return 0;
-    case WM_LBUTTONUP:
-        OnLButtonUp(window, lParam);
-        return 0;
-    case WM_SETCURSOR:
-        return OnSetCursor(window, wParam, lParam);
+    case SPM_ATTACH: return OnAttach(window, reinterpret_cast<const SplitterInfo*>(lParam));
+    case SPM_GETFIRST: return OnGetPane(window, true);
+    case SPM_GETSECOND: return OnGetPane(window, false);
+    case SPM_SETPOS: OnSetPos(window, wParam, lParam); return 0;
+    case WM_SIZE: OnSize(window); return 0;
+    case WM_PAINT: OnPaint(window); return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_MOUSEMOVE: OnMouseMove(window, lParam); return 0;
+    case WM_LBUTTONDOWN: OnLButtonDown(window); return 0;
+    case WM_LBUTTONUP: OnLButtonUp(window, lParam); return 0;
+    case WM_SETCURSOR: return OnSetCursor(window, wParam, lParam);
     case WM_KEYDOWN:
         if (OnKeyDown(window, wParam)) return 0;
         break;
-    case WM_KILLFOCUS:
-        OnKillFocus(window);
-        return 0;
-    case WM_SETFOCUS:
-        OnSetFocus(window);
-        return 0;
-    case WM_CAPTURECHANGED:
-        OnCaptureChanged(window, lParam);
-        return 0;
-    case WM_NOTIFY:
-        return SendMessageW(GetParent(window), WM_NOTIFY, wParam, lParam);
-    case WM_DESTROY:
-        Release(window);
-        return 0;
-    default:
-        break;
+    case WM_KILLFOCUS: OnKillFocus(window); return 0;
+    case WM_SETFOCUS: OnSetFocus(window); return 0;
+    case WM_CAPTURECHANGED: OnCaptureChanged(window, lParam); return 0;
+    case WM_NOTIFY: return SendMessageW(GetParent(window), WM_NOTIFY, wParam, lParam);
+    case WM_DESTROY: Release(window); return 0;
+    default: break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }

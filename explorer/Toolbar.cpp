@@ -6,9 +6,9 @@
 
 #include "commands/CommandTable.h"
 #include "explorer/ExplorerState.h"
+#include "res/resource.h"
 #include "win/BaseWindow.h"
 #include "win/WindowClass.h"
-#include "res/resource.h"
 
 namespace {
 
@@ -150,8 +150,8 @@ public:
     static HWND Create(ToolbarState& state, HINSTANCE instance, HWND parent) {
         auto* toolbar = new (std::nothrow) CToolbar(state);
         if (!toolbar) return nullptr;
-        HWND window = toolbar->CreateBound(0, kToolbarClass, kToolbarTitle, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
-                                           0, 0, kInitialWidth, kToolbarHeight, parent, nullptr, instance);
+        HWND window = toolbar->CreateBound(0, kToolbarClass, kToolbarTitle, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0,
+                                           0, kInitialWidth, kToolbarHeight, parent, nullptr, instance);
         // Without a window nothing else deletes it.
         if (!window) delete toolbar;
         return window;
@@ -172,11 +172,8 @@ LRESULT CToolbar::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     // must neither light buttons nor start a second command.
     const bool inert = IsCommandBusy();
     switch (message) {
-    case WM_PAINT:
-        OnPaint(window, state_);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
+    case WM_PAINT: OnPaint(window, state_); return 0;
+    case WM_ERASEBKGND: return 1;
     case WM_MOUSEMOVE:
         if (!inert) OnMouseMove(window, state_, MousePoint(lParam));
         break;
@@ -186,17 +183,10 @@ LRESULT CToolbar::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
         if (!inert) OnLButtonUp(window, state_, MousePoint(lParam));
         break;
-    case WM_TIMER:
-        OnTimer(window, wParam);
-        break;
-    case WM_MOUSELEAVE:
-        OnMouseLeave(window, state_);
-        break;
-    case WM_DESTROY:
-        OnDestroy(window, state_);
-        break;
-    default:
-        break;
+    case WM_TIMER: OnTimer(window, wParam); break;
+    case WM_MOUSELEAVE: OnMouseLeave(window, state_); break;
+    case WM_DESTROY: OnDestroy(window, state_); break;
+    default: break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -204,8 +194,8 @@ LRESULT CToolbar::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 HINSTANCE ResourceInstance() { return g_explorer.instance ? g_explorer.instance : GetModuleHandleW(nullptr); }
 
 HBITMAP LoadToolbarBitmap(HINSTANCE instance, int id, int width, int height) {
-    return static_cast<HBITMAP>(LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, width, height,
-                                           LR_DEFAULTCOLOR));
+    return static_cast<HBITMAP>(
+        LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, width, height, LR_DEFAULTCOLOR));
 }
 
 bool RegisterToolbarClass(HINSTANCE instance) {

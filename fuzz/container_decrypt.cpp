@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const platform::Path target = FuzzDrive() + u"out.bin";
     WriteBytes(source, data, size);
     platform::RemoveFile(target);
-    const IoResult result = WritePlainFile(source, target, {}, [](double) { return true; }, nullptr);
+    const IoResult result = WritePlainFile(
+        source, target, {}, [](double) { return true; }, nullptr);
     platform::File out;
     const bool exists = out.OpenRead(target);
     if (result != IoResult::kDone) {

@@ -14,10 +14,10 @@ bool HasRoomToCopy(const platform::Path& source, const platform::Path& destinati
     if (!platform::EntrySize(source, &size)) return false;
     if (size <= available) return true;
     const std::u16string text = platform::Truncated(
-        platform::FormatText(u"There are not enough bytes free on %s to copy %s.\r\nAt least %s bytes are required and "
-                             u"only %s are available.",
-                             {root, source, platform::FromUtf8(std::to_string(size)),
-                              platform::FromUtf8(std::to_string(available))}),
+        platform::FormatText(
+            u"There are not enough bytes free on %s to copy %s.\r\nAt least %s bytes are required and "
+            u"only %s are available.",
+            {root, source, platform::FromUtf8(std::to_string(size)), platform::FromUtf8(std::to_string(available))}),
         1024);
     platform::ShowMessage(platform::MainWindow(), text, u"Copy Error", platform::kMbOk);
     return false;

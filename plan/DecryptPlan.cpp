@@ -85,8 +85,8 @@ bool DecryptPlan::AddInPlace(const platform::Path& path, bool givenByName) {
     platform::Path destination;
     if (!DestinationFor(path, stored, ParentFolder(path), &destination)) return false;
     if (platform::FileExists(destination)) {
-        const std::u16string question = platform::FormatText(
-            u"The file %s already exists.   Would you like to overwrite it?", {destination});
+        const std::u16string question =
+            platform::FormatText(u"The file %s already exists.   Would you like to overwrite it?", {destination});
         if (!observer_.ConfirmOverwrite(platform::Truncated(question, kOverwriteTextUnits))) return false;
     }
     job_.AddWorkItem(MakeDecryptWorkItem(true, path, destination));
@@ -104,8 +104,10 @@ void DecryptPlan::AddTreeInPlace(const platform::Path& folder) {
     for (const platform::FolderEntry& entry : entries) {
         platform::Path child;
         JoinTreePath(folder, entry.name, platform::Path::npos, &child);
-        if (entry.isFolder) AddTreeInPlace(child);
-        else AddInPlace(child, false);
+        if (entry.isFolder)
+            AddTreeInPlace(child);
+        else
+            AddInPlace(child, false);
     }
 }
 

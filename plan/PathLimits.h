@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/FileSystem.h"
 #include "platform/Capacities.h"
+#include "platform/FileSystem.h"
 
 // Work item sources hold 279 units, destinations 259.
 constexpr size_t kSourcePathUnits = capacity::kLongPathUnits;

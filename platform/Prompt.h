@@ -41,8 +41,7 @@ struct OpenFilesRequest {
 class Prompt {
 public:
     virtual ~Prompt() = default;
-    virtual int Message(WindowRef owner, const std::u16string& text, const std::u16string& caption,
-                        uint32_t style) = 0;
+    virtual int Message(WindowRef owner, const std::u16string& text, const std::u16string& caption, uint32_t style) = 0;
     // Several existing files, chosen in the system's open-file dialog; each
     // answer is a full path. Empty when cancelled or failed. A prompt without
     // a dialog cancels.
@@ -62,8 +61,7 @@ Prompt& CurrentPrompt();
 void SetPrompt(Prompt* prompt);
 Prompt& SystemPrompt();
 
-inline int ShowMessage(WindowRef owner, const std::u16string& text, const std::u16string& caption,
-                       uint32_t style) {
+inline int ShowMessage(WindowRef owner, const std::u16string& text, const std::u16string& caption, uint32_t style) {
     return CurrentPrompt().Message(owner, text, caption, style);
 }
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/FileSystem.h"
 #include "platform/Capacities.h"
+#include "platform/FileSystem.h"
 
 // The walk's path buffers hold 260 units with the terminator.
 constexpr size_t kDeletePathUnits = capacity::kPathUnits - 1;

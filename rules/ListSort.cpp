@@ -15,15 +15,9 @@ std::u16string EncryptedKey(const ListEntry& entry) { return entry.isEncrypted ?
 std::u16string SortKey(const ListEntry& entry, int column) {
     std::u16string key;
     switch (column) {
-        case kColumnName:
-            key = FolderKey(entry) + entry.displayName + EncryptedKey(entry);
-            break;
-        case kColumnEncrypted:
-            key = EncryptedKey(entry) + FolderKey(entry) + entry.displayName;
-            break;
-        default:
-            key = FolderKey(entry) + entry.displayName;
-            break;
+    case kColumnName: key = FolderKey(entry) + entry.displayName + EncryptedKey(entry); break;
+    case kColumnEncrypted: key = EncryptedKey(entry) + FolderKey(entry) + entry.displayName; break;
+    default: key = FolderKey(entry) + entry.displayName; break;
     }
     if (key.size() > kSortKeyUnits) key.resize(kSortKeyUnits);
     return platform::UpperCase(key);
@@ -35,8 +29,7 @@ int CompareKeys(const std::u16string& a, const std::u16string& b) {
 }
 
 bool ColumnUsesKey(int column) {
-    return column == kColumnName || column == kColumnEncrypted || column == kColumnAttributes ||
-           column == kColumnSize;
+    return column == kColumnName || column == kColumnEncrypted || column == kColumnAttributes || column == kColumnSize;
 }
 
 template <typename T>
@@ -47,18 +40,15 @@ int CompareNumbers(T a, T b) {
 int Ascending(const ListEntry& a, const std::u16string& keyA, const ListEntry& b, const std::u16string& keyB,
               int column) {
     switch (column) {
-        case kColumnName:
-        case kColumnEncrypted:
-        case kColumnAttributes:
-            return CompareKeys(keyA, keyB);
-        case kColumnSize: {
-            const int bySize = CompareNumbers(a.size, b.size);
-            return bySize != 0 ? bySize : CompareKeys(keyA, keyB);
-        }
-        case kColumnModified:
-            return CompareNumbers(a.modified, b.modified);
-        default:
-            return 0;
+    case kColumnName:
+    case kColumnEncrypted:
+    case kColumnAttributes: return CompareKeys(keyA, keyB);
+    case kColumnSize: {
+        const int bySize = CompareNumbers(a.size, b.size);
+        return bySize != 0 ? bySize : CompareKeys(keyA, keyB);
+    }
+    case kColumnModified: return CompareNumbers(a.modified, b.modified);
+    default: return 0;
     }
 }
 
@@ -99,9 +89,8 @@ void SortByColumn(ListSortState* state, int column) {
 }
 
 void SortListEntries(std::vector<ListEntry>* entries, const ListSortState& state) {
-    std::stable_sort(entries->begin(), entries->end(), [&state](const ListEntry& a, const ListEntry& b) {
-        return CompareListItems(a, b, state) < 0;
-    });
+    std::stable_sort(entries->begin(), entries->end(),
+                     [&state](const ListEntry& a, const ListEntry& b) { return CompareListItems(a, b, state) < 0; });
 }
 
 void SortAfterFill(std::vector<ListEntry>* entries, const ListSortState& state) {

@@ -111,8 +111,8 @@ DateTimeTexts FixedDateTimeTexts(uint64_t localFileTime) {
     const unsigned secondOfDay = static_cast<unsigned>(seconds % 86400);
     DateTimeTexts texts;
     texts.date = Decimal(year) + u"-" + TwoDigits(month) + u"-" + TwoDigits(day);
-    texts.time = TwoDigits(secondOfDay / 3600) + u":" + TwoDigits(secondOfDay / 60 % 60) + u":" +
-                 TwoDigits(secondOfDay % 60);
+    texts.time =
+        TwoDigits(secondOfDay / 3600) + u":" + TwoDigits(secondOfDay / 60 % 60) + u":" + TwoDigits(secondOfDay % 60);
     return texts;
 }
 
@@ -121,7 +121,7 @@ std::u16string ModifiedText(const DateTimeTexts& texts) {
 }
 
 std::array<std::u16string, kListColumnCount> ListColumnTexts(const ListEntry& entry,
-                                                              const DateTimeFormatter& formatter) {
+                                                             const DateTimeFormatter& formatter) {
     std::array<std::u16string, kListColumnCount> texts;
     texts[kColumnName] = entry.displayName;
     texts[kColumnEncrypted] = EncryptedText(entry.isEncrypted);

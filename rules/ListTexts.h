@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/FileSystem.h"
 #include "platform/Capacities.h"
+#include "platform/FileSystem.h"
 
 // One item of the list.
 struct ListEntry {
@@ -83,7 +83,7 @@ std::u16string ModifiedText(const DateTimeTexts& texts);
 
 // The texts of all five columns; a folder shows only its name and "Folder".
 std::array<std::u16string, kListColumnCount> ListColumnTexts(const ListEntry& entry,
-                                                              const DateTimeFormatter& formatter);
+                                                             const DateTimeFormatter& formatter);
 
 // The index of the item that stands for `path` in the list of `currentFolder`
 // (which ends in a separator), or -1. The folder must match exactly; the name

@@ -55,8 +55,7 @@ std::u16string FolderPathRefusal(const platform::Path& newPath) {
 std::u16string TreeRenameRefusal(const platform::Path& storedPath, const std::u16string& newName,
                                  platform::Path* newPath) {
     if (HasForbiddenNameCharacter(newName)) return u"Illegal Folder Name.  Please try again with a new folder name.";
-    if (!newName.empty() && newName[0] == u'.')
-        return u"Illegal Folder Name.  The folder name may not start with a . ";
+    if (!newName.empty() && newName[0] == u'.') return u"Illegal Folder Name.  The folder name may not start with a . ";
     const size_t cut = storedPath.find_last_of(u"\\/");
     const platform::Path parent = cut == platform::Path::npos ? platform::Path() : storedPath.substr(0, cut + 1);
     if (parent.size() + newName.size() > kTreeRenameUnits)

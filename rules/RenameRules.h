@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/FileSystem.h"
 #include "platform/Capacities.h"
+#include "platform/FileSystem.h"
 
 // Longest path the shell's path-append accepts (its buffers hold 260 units).
 constexpr size_t kShellPathUnits = capacity::kPathUnits - 1;

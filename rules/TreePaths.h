@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/FileSystem.h"
 #include "platform/Capacities.h"
+#include "platform/FileSystem.h"
 
 // Longest path the tree holds, in units; a scan builds no longer one.
 constexpr size_t kTreePathUnits = 1023;

@@ -35,11 +35,8 @@ CredentialOutcome StayOpen(const std::u16string& messageLine) {
 CredentialOutcome OutcomeOfSave(SaveStatus status) {
     CredentialOutcome outcome;
     switch (status) {
-    case SaveStatus::kSaved:
-        break;
-    case SaveStatus::kNoSpace:
-        outcome = Quit(0);
-        break;
+    case SaveStatus::kSaved: break;
+    case SaveStatus::kNoSpace: outcome = Quit(0); break;
     case SaveStatus::kWriteFailed:
         outcome.closeDialog = true;
         outcome.ending = CredentialOutcome::kExitNow;

@@ -18,8 +18,7 @@ namespace {
 // The program's part of the configuration key. Changing any word makes every
 // existing drive unreadable. Word 0 is always replaced by the volume serial.
 const uint32_t kConfigKeyWords[8] = {
-    0x00000000u, 0x9E3779B9u, 0x7F4A7C15u, 0xF39CC060u,
-    0x5851F42Du, 0x4C957F2Du, 0x14057B7Eu, 0xD1B54A32u,
+    0x00000000u, 0x9E3779B9u, 0x7F4A7C15u, 0xF39CC060u, 0x5851F42Du, 0x4C957F2Du, 0x14057B7Eu, 0xD1B54A32u,
 };
 
 const uint8_t kFormatMarkBytes[4] = {0x01, 0x00, 0x00, 0x06};

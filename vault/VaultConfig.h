@@ -6,23 +6,23 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Capacities.h"
 #include "platform/FileSystem.h"
 #include "platform/Prompt.h"
-#include "platform/Capacities.h"
 
 constexpr size_t kConfigRecordBytes = 1152;
 constexpr size_t kConfigKeyBytes = 32;
 constexpr size_t kQuestionUnits = capacity::kEntryUnits;
 constexpr uint64_t kConfigMinFreeBytes = 64000;
 
-extern const char16_t kConfigFileName[];      // "Vaultkeep.dat"
-extern const char16_t kConfigTempFileName[];  // the new file before it replaces the old one
+extern const char16_t kConfigFileName[];        // "Vaultkeep.dat"
+extern const char16_t kConfigTempFileName[];    // the new file before it replaces the old one
 extern const char16_t kLegacyConfigFileName[];  // "Vaultkept.dat", removed by a reset
 
 enum class SaveStatus {
     kSaved,
-    kNoSpace,     // told the user; the program quits with code 0
-    kWriteFailed, // told the user; the program ends with code 1
+    kNoSpace,      // told the user; the program quits with code 0
+    kWriteFailed,  // told the user; the program ends with code 1
 };
 
 class CVaultConfig {

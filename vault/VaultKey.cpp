@@ -15,8 +15,7 @@ namespace {
 // The marker a correctly unwrapped block starts with. Changing it makes every
 // existing drive unreadable.
 const uint32_t kKeyMarkerWords[8] = {
-    0x564B4D31u, 0x2E6B6579u, 0xA3C59AC1u, 0x0F1E2D3Cu,
-    0x4B5A6978u, 0x8796A5B4u, 0xC3D2E1F0u, 0x13579BDFu,
+    0x564B4D31u, 0x2E6B6579u, 0xA3C59AC1u, 0x0F1E2D3Cu, 0x4B5A6978u, 0x8796A5B4u, 0xC3D2E1F0u, 0x13579BDFu,
 };
 
 void PutMarker(uint8_t* out) {

@@ -26,8 +26,7 @@ template <typename T>
 LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Binding* binding = BindingOf(window);
     if (!binding) return DefWindowProcW(window, message, wParam, lParam);
-    const LRESULT result =
-        static_cast<T*>(binding->object)->HandleControlMessage(window, message, wParam, lParam);
+    const LRESULT result = static_cast<T*>(binding->object)->HandleControlMessage(window, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(binding->replaced));
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);

@@ -47,15 +47,10 @@ INT_PTR CALLBACK CDialog::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 
 INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG:
-        return OnInit() ? TRUE : FALSE;
-    case WM_COMMAND:
-        return OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)) ? TRUE : FALSE;
-    case WM_TIMER:
-        return OnTimer(wParam) ? TRUE : FALSE;
-    case WM_DESTROY:
-        OnDestroy();
-        return FALSE;
+    case WM_INITDIALOG: return OnInit() ? TRUE : FALSE;
+    case WM_COMMAND: return OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)) ? TRUE : FALSE;
+    case WM_TIMER: return OnTimer(wParam) ? TRUE : FALSE;
+    case WM_DESTROY: OnDestroy(); return FALSE;
     default: {
         bool handled = false;
         const INT_PTR result = OnMessage(message, wParam, lParam, &handled);

@@ -8,9 +8,9 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/Capacities.h"
 #include "platform/Prompt.h"
 #include "platform/win32/Wide.h"
-#include "platform/Capacities.h"
 
 namespace {
 
@@ -147,7 +147,9 @@ void ReportShellError(uint32_t error) {
     const char16_t* text = nullptr;
     switch (error) {
     case ERROR_FILE_NOT_FOUND: text = u"The specified file was not found."; break;
-    case ERROR_DLL_NOT_FOUND: text = u"One of the library files necessary to run the application can't be found."; break;
+    case ERROR_DLL_NOT_FOUND:
+        text = u"One of the library files necessary to run the application can't be found.";
+        break;
     case ERROR_NOT_ENOUGH_MEMORY: text = u"There is not enough memory to perform the specified action."; break;
     default: return;
     }

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "win/Win32Handles.h"
 #include "platform/FileSystem.h"
+#include "win/Win32Handles.h"
 
 struct ShellLaunch {
     bool started = false;

@@ -76,9 +76,7 @@ void UiMailbox::KillTimer(UINT_PTR id) const {
 
 LRESULT UiMailbox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case kRunMessage:
-        (*reinterpret_cast<const std::function<void()>*>(lParam))();
-        return 1;
+    case kRunMessage: (*reinterpret_cast<const std::function<void()>*>(lParam))(); return 1;
     case kPostedMessage: {
         const std::unique_ptr<std::function<void()>> work(reinterpret_cast<std::function<void()>*>(lParam));
         (*work)();
@@ -92,8 +90,7 @@ LRESULT UiMailbox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 ::KillTimer(timerOwner_, wParam);
         }
         return 0;
-    default:
-        return DefWindowProcW(hwnd(), message, wParam, lParam);
+    default: return DefWindowProcW(hwnd(), message, wParam, lParam);
     }
 }
 

@@ -268,8 +268,7 @@ public:
                 continue;
             }
             const std::string shownName = platform::ToUtf8(name);
-            if (!listing.byName.emplace(shownName, shown).second)
-                Report(disk, "names a file shown already", shownName);
+            if (!listing.byName.emplace(shownName, shown).second) Report(disk, "names a file shown already", shownName);
         }
         closedir(dir);
         auto& slot = listings_[folderDisk];
@@ -589,8 +588,8 @@ public:
         if (found.shown.folder) return -EISDIR;
         const bool writing = (fi->flags & O_ACCMODE) != O_RDONLY;
         if (!found.shown.container) {
-            const int fd = open(found.disk().c_str(), (writing ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC |
-                                                          (fi->flags & O_TRUNC));
+            const int fd = open(found.disk().c_str(),
+                                (writing ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC | (fi->flags & O_TRUNC));
             if (fd < 0) return Errno();
             OpenFile* file = new OpenFile;
             file->container = false;
@@ -721,7 +720,7 @@ public:
                 return result;
             }
             // Not open: opened for this one change and sealed at once.
-            fuse_file_info once {};
+            fuse_file_info once{};
             once.flags = O_RDWR;
             const int opened = Open(path, &once);
             if (opened != 0) return opened;
@@ -830,8 +829,7 @@ public:
             return 0;
         }
         const std::string oldDisk = was.disk();
-        const std::string newDisk =
-            toFolderDisk + "/" + (was.shown.container ? DiskNameFor(newName) : newName);
+        const std::string newDisk = toFolderDisk + "/" + (was.shown.container ? DiskNameFor(newName) : newName);
         const std::string existingDisk = exists ? existing.disk() : std::string();
         struct stat st;
         // Never over a file the mount does not show.
@@ -917,7 +915,7 @@ MountFs* g_mount = nullptr;
 
 // Every call arrives on the one thread of fuse_loop, so none needs a lock.
 const fuse_operations kOperations = [] {
-    fuse_operations ops {};
+    fuse_operations ops{};
     ops.init = [](fuse_conn_info* conn, fuse_config* cfg) -> void* {
         conn->want |= FUSE_CAP_ATOMIC_O_TRUNC;
         // An unlinked open file is gone at once, never renamed to a hidden name.
@@ -925,8 +923,9 @@ const fuse_operations kOperations = [] {
         return nullptr;
     };
     ops.getattr = [](const char* path, struct stat* st, fuse_file_info*) { return g_mount->GetAttr(path, st); };
-    ops.readdir = [](const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*,
-                     fuse_readdir_flags) { return g_mount->ReadDir(path, buffer, fill); };
+    ops.readdir = [](const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*, fuse_readdir_flags) {
+        return g_mount->ReadDir(path, buffer, fill);
+    };
     ops.open = [](const char* path, fuse_file_info* fi) { return g_mount->Open(path, fi); };
     ops.create = [](const char* path, mode_t mode, fuse_file_info* fi) { return g_mount->Create(path, mode, fi); };
     ops.read = [](const char*, char* out, size_t size, off_t offset, fuse_file_info* fi) {

@@ -87,8 +87,10 @@ bool ReadTerminalSecret(const std::string& prompt, std::string* utf8, std::strin
             if (!ReadConsoleW(input.get(), buffer, 256, &got, nullptr) || got == 0) break;
             bool end = false;
             for (DWORD i = 0; i < got; ++i) {
-                if (buffer[i] == L'\n') end = true;
-                else if (buffer[i] != L'\r' && !end) line += static_cast<char16_t>(buffer[i]);
+                if (buffer[i] == L'\n')
+                    end = true;
+                else if (buffer[i] != L'\r' && !end)
+                    line += static_cast<char16_t>(buffer[i]);
             }
             if (end) break;
         }

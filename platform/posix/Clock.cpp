@@ -17,7 +17,8 @@ class PosixClock : public Clock {
 public:
     uint64_t NowFileTime() override {
         const auto since = std::chrono::system_clock::now().time_since_epoch();
-        return kEpochDelta100ns + static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100);
+        return kEpochDelta100ns +
+               static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100);
     }
     uint32_t TickCount() override {
         const auto since = std::chrono::steady_clock::now().time_since_epoch();
@@ -80,7 +81,8 @@ void Event::Reset() {
 bool Event::Wait(uint32_t milliseconds) {
     if (!state_) return false;
     std::unique_lock<std::mutex> lock(state_->mutex);
-    return state_->changed.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return state_->signalled; });
+    return state_->changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                                    [this] { return state_->signalled; });
 }
 
 }  // namespace platform

@@ -283,7 +283,8 @@ bool MappedView::Map(const File& file) {
     Unmap();
     uint64_t size = 0;
     if (faults::MappingsDenied() || !file.Size(&size) || size == 0 || size > SIZE_MAX) return false;
-    void* p = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, static_cast<int>(file.NativeHandle()), 0);
+    void* p =
+        mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, static_cast<int>(file.NativeHandle()), 0);
     if (p == MAP_FAILED) {
         SetLastError(errno);
         return false;

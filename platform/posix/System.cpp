@@ -23,9 +23,7 @@ thread_local uint32_t t_lastError = 0;
 uint32_t LastError() { return t_lastError; }
 void SetLastError(uint32_t code) { t_lastError = code; }
 
-std::u16string SystemMessage(uint32_t code) {
-    return FromUtf8(std::strerror(static_cast<int>(code)));
-}
+std::u16string SystemMessage(uint32_t code) { return FromUtf8(std::strerror(static_cast<int>(code))); }
 
 bool FreeBytesFor(const Path& root, uint64_t* available) {
     if (faults::FreeBytesOverride(available)) return true;

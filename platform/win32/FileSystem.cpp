@@ -20,9 +20,7 @@ HANDLE H(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
 uint32_t GetAttributes(const Path& path) { return GetFileAttributesW(W(path)); }
 
-bool SetAttributes(const Path& path, uint32_t attributes) {
-    return SetFileAttributesW(W(path), attributes) != 0;
-}
+bool SetAttributes(const Path& path, uint32_t attributes) { return SetFileAttributesW(W(path), attributes) != 0; }
 
 bool FileExists(const Path& path) {
     const DWORD attributes = GetFileAttributesW(W(path));

@@ -17,9 +17,9 @@ void SetLastError(uint32_t code) { ::SetLastError(code); }
 
 std::u16string SystemMessage(uint32_t code) {
     wchar_t* text = nullptr;
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const DWORD n =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::u16string message;
     if (n && text) message.assign(reinterpret_cast<const char16_t*>(text), n);
     if (text) LocalFree(text);
@@ -37,8 +37,7 @@ bool FreeBytesFor(const Path& root, uint64_t* available) {
 VolumeFacts QueryVolume(const Path& root) {
     VolumeFacts facts;
     DWORD serial = 0;
-    if (GetVolumeInformationW(W(root), nullptr, 0, &serial, nullptr, nullptr, nullptr, 0))
-        facts.serialNumber = serial;
+    if (GetVolumeInformationW(W(root), nullptr, 0, &serial, nullptr, nullptr, nullptr, 0)) facts.serialNumber = serial;
     DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, totalClusters = 0;
     if (GetDiskFreeSpaceW(W(root), &sectorsPerCluster, &bytesPerSector, &freeClusters, &totalClusters)) {
         facts.sectorsPerCluster = sectorsPerCluster;
@@ -50,8 +49,8 @@ VolumeFacts QueryVolume(const Path& root) {
 Path ExecutablePath() {
     std::u16string path(MAX_PATH, u'\0');
     for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, reinterpret_cast<wchar_t*>(&path[0]),
-                                           static_cast<DWORD>(path.size()));
+        const DWORD n =
+            GetModuleFileNameW(nullptr, reinterpret_cast<wchar_t*>(&path[0]), static_cast<DWORD>(path.size()));
         if (n == 0) return Path();
         if (n < path.size()) {
             path.resize(n);

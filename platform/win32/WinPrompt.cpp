@@ -56,8 +56,8 @@ public:
         dialog.lpstrFile = reinterpret_cast<wchar_t*>(&buffer[0]);
         dialog.nMaxFile = static_cast<DWORD>(buffer.size());
         dialog.lpstrTitle = W(request.title);
-        dialog.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST |
-                       OFN_DONTADDTORECENT;
+        dialog.Flags =
+            OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_DONTADDTORECENT;
         if (!GetOpenFileNameW(&dialog)) return {};
         return SplitOpenResult(buffer);
     }

@@ -57,8 +57,8 @@ TEST(ArgumentsTest, AcceptsEachCommandWithItsOptionsInAnyPlace) {
 TEST(ArgumentsTest, TakesTheVolumeFiguresInTheFormsWindowsShows) {
     Arguments args;
     std::string error;
-    ASSERT_TRUE(ParseArguments(
-        Words("status --volume-serial 1234-abcd --sectors-per-cluster 8 --clusters=4294967295"), &args, &error))
+    ASSERT_TRUE(ParseArguments(Words("status --volume-serial 1234-abcd --sectors-per-cluster 8 --clusters=4294967295"),
+                               &args, &error))
         << error;
     EXPECT_EQ(0x1234ABCDu, *args.volumeSerial);
     EXPECT_EQ(8u, *args.sectorsPerCluster);

@@ -13,13 +13,13 @@
 #include <set>
 #include <sstream>
 
+#include "cli/ProgressBar.h"
 #include "engine/Container.h"
 #include "engine/ContainerIo.h"
-#include "engine/JobJournal.h"
 #include "engine/EncryptJob.h"
+#include "engine/JobJournal.h"
 #include "engine/ScrambledName.h"
 #include "platform/Text.h"
-#include "cli/ProgressBar.h"
 #include "tests/core/VaultFixture.h"
 #include "tests/support/CountingClock.h"
 #include "vault/VaultSession.h"
@@ -73,10 +73,9 @@ protected:
                           err = platform::ToUtf8(work / u"err");
         std::ofstream(in, std::ios::binary) << input;
         platform::CreateFolder(temp);
-        const std::string command = std::string("cd ") + Quoted(folder) + " && TMPDIR=" +
-                                    Quoted(platform::ToUtf8(temp)) + " timeout 60 " + VAULTKEEP_BINARY +
-                                    " --password-stdin " + options + " " + arguments + " <" + in + " >" + out +
-                                    " 2>" + err;
+        const std::string command =
+            std::string("cd ") + Quoted(folder) + " && TMPDIR=" + Quoted(platform::ToUtf8(temp)) + " timeout 60 " +
+            VAULTKEEP_BINARY + " --password-stdin " + options + " " + arguments + " <" + in + " >" + out + " 2>" + err;
         const int status = std::system(command.c_str());
         Result result;
         result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -96,7 +95,8 @@ protected:
     std::string DecipherHere(const Path& container, std::u16string* name = nullptr) {
         const Path out = work / u"plain.out";
         std::u16string stored;
-        if (WritePlainFile(container, out, {}, [](double) { return true; }, &stored) != IoResult::kDone)
+        if (WritePlainFile(
+                container, out, {}, [](double) { return true; }, &stored) != IoResult::kDone)
             return "<not a container>";
         if (name) *name = stored;
         const std::string bytes = ReadAll(out);
@@ -208,11 +208,12 @@ TEST_F(CommandLineTest, ListShowsStoredNamesAsTheFileListDoes) {
 
     Result result = Run("ls");
     ASSERT_EQ(0, result.code) << result.err;
-    EXPECT_EQ("Name       Encrypted  Size\n"
-              "Photos                Folder\n"
-              "notes.txt  Yes        3  KB\n"
-              "zeta.txt              1  KB\n",
-              result.out);
+    EXPECT_EQ(
+        "Name       Encrypted  Size\n"
+        "Photos                Folder\n"
+        "notes.txt  Yes        3  KB\n"
+        "zeta.txt              1  KB\n",
+        result.out);
 
     Result outside = Run("ls /");
     EXPECT_EQ(2, outside.code);
@@ -314,7 +315,8 @@ TEST_F(CommandLineTest, AJobCutShortIsRecoveredBeforeTheNextCommand) {
     // What a kill leaves once the plain file is gone and before the container
     // is in place: the container in a work file, with its note.
     const Path workFile = temp + platform::kPathSeparator + u"Vaultkeep-" +
-                          platform::FromUtf8(std::to_string(geteuid())) + platform::kPathSeparator + u"Vaultkeep-0123abcd.dat";
+                          platform::FromUtf8(std::to_string(geteuid())) + platform::kPathSeparator +
+                          u"Vaultkeep-0123abcd.dat";
     // The command line's own work folder, as private as it makes it (the
     // encryption above has made it already).
     mkdir(platform::ToUtf8(FolderOf(workFile)).c_str(), 0700);

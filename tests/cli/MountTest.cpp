@@ -1,8 +1,8 @@
 // `vaultkeep mount` run as a user runs it, on a vault set up in a temporary
 // folder, read and written through the kernel with ordinary file calls, and
 // checked against what the core and `vaultkeep decrypt` find on the drive.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -203,7 +203,8 @@ protected:
         if (!LogInHere()) return "<no login>";
         const Path out = work / u"plain.out";
         std::u16string stored;
-        if (WritePlainFile(container, out, {}, [](double) { return true; }, &stored) != IoResult::kDone)
+        if (WritePlainFile(
+                container, out, {}, [](double) { return true; }, &stored) != IoResult::kDone)
             return "<not a container>";
         if (name) *name = stored;
         const std::string bytes = ReadAll(out);
@@ -261,9 +262,15 @@ TEST_F(MountTest, ShowsContainersUnderStoredNamesAndReadsAnyRangeOfThem) {
     ASSERT_GE(fd, 0);
     std::mt19937 random(7);
     // Block edges, the first block, the end and past it, then anywhere.
-    std::vector<std::pair<size_t, size_t>> ranges = {{0, 1},      {0, 16},     {15, 2},       {16, 16},
-                                                     {31, 40},    {big.size() - 1, 10}, {big.size() - 33, 33},
-                                                     {big.size(), 5}, {big.size() + 100, 5}};
+    std::vector<std::pair<size_t, size_t>> ranges = {{0, 1},
+                                                     {0, 16},
+                                                     {15, 2},
+                                                     {16, 16},
+                                                     {31, 40},
+                                                     {big.size() - 1, 10},
+                                                     {big.size() - 33, 33},
+                                                     {big.size(), 5},
+                                                     {big.size() + 100, 5}};
     for (int i = 0; i < 200; ++i) ranges.push_back({random() % big.size(), 1 + random() % 70000});
     for (const auto& range : ranges) {
         std::string got(range.second, '\0');
@@ -369,10 +376,17 @@ TEST_F(MountTest, WhatTheMountWritesIsWhatEncryptWrites) {
         bool backwards;
     };
     const Case cases[] = {
-        {"empty.bin", 0, 1, false},         {"one.bin", 1, 1, false},          {"fifteen.bin", 15, 4, false},
-        {"sixteen.bin", 16, 16, false},     {"seventeen.bin", 17, 5, false},  {"block31.bin", 31, 7, false},
-        {"block32.bin", 32, 32, false},     {"block33.bin", 33, 10, false},   {"odd pieces.bin", 70001, 1000, false},
-        {"past a chunk.bin", (1 << 20) + 5, 333333, false},              {"backwards.bin", 50000, 4096, true},
+        {"empty.bin", 0, 1, false},
+        {"one.bin", 1, 1, false},
+        {"fifteen.bin", 15, 4, false},
+        {"sixteen.bin", 16, 16, false},
+        {"seventeen.bin", 17, 5, false},
+        {"block31.bin", 31, 7, false},
+        {"block32.bin", 32, 32, false},
+        {"block33.bin", 33, 10, false},
+        {"odd pieces.bin", 70001, 1000, false},
+        {"past a chunk.bin", (1 << 20) + 5, 333333, false},
+        {"backwards.bin", 50000, 4096, true},
     };
     platform::CreateFolder(drive / u"ref");
     Mount();

@@ -5,8 +5,7 @@
 namespace {
 
 TEST(ProgressLineTest, FitsTheTerminalAndKeepsTheEndOfLongNames) {
-    EXPECT_EQ("Encrypting 2/5 [##########----------]  50% a.txt",
-              ProgressLine("Encrypting", 2, 5, 0.5, "a.txt", 80));
+    EXPECT_EQ("Encrypting 2/5 [##########----------]  50% a.txt", ProgressLine("Encrypting", 2, 5, 0.5, "a.txt", 80));
     EXPECT_EQ("Decrypting 1/1 [####################] 100% ", ProgressLine("Decrypting", 1, 1, 1.7, "", 80))
         << "a fraction above 1 is shown as done";
     const std::string line = ProgressLine("Encrypting", 1, 1, 0, "/media/stick/Photos/2024/holiday.jpg", 60);

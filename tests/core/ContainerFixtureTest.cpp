@@ -9,8 +9,7 @@
 
 namespace {
 
-const char kFixturePlain[] =
-    "Fixture plain text for the container format: seventy-one bytes long.\n";
+const char kFixturePlain[] = "Fixture plain text for the container format: seventy-one bytes long.\n";
 
 class ContainerFixtureTest : public JobFixture {
 protected:

@@ -7,8 +7,8 @@
 #include "crypto/Rijndael.h"
 #include "engine/Container.h"
 #include "platform/Text.h"
-#include "tests/support/CountingClock.h"
 #include "tests/core/VaultFixture.h"
+#include "tests/support/CountingClock.h"
 #include "vault/VaultSession.h"
 
 #ifndef _WIN32
@@ -26,12 +26,8 @@ TEST(ContainerLayoutTest, PayloadTrailerAndContainerSizes) {
         uint32_t trailer;
         uint64_t container;
     } cases[] = {
-        {0, 0, 9, 561},
-        {1, 32, 11, 595},
-        {32, 32, 11, 595},
-        {33, 64, 13, 629},
-        {3199, 3200, 5, 3757},
-        {0xFFFFFFFFu, 0x100000000ull, 8, 0x100000000ull + 552 + 8},
+        {0, 0, 9, 561},    {1, 32, 11, 595},      {32, 32, 11, 595},
+        {33, 64, 13, 629}, {3199, 3200, 5, 3757}, {0xFFFFFFFFu, 0x100000000ull, 8, 0x100000000ull + 552 + 8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.plain);
@@ -211,11 +207,8 @@ TEST_F(ContainerTest, ProbeWithScramblingOnLooksOnlyAtPathsWithVxx) {
         const char16_t* fileName;
         bool container;
     } cases[] = {
-        {1, u"plain.doc", false},
-        {1, u"plain.VXX", false},
-        {1, u"plain.vxx.doc", true},
-        {0, u"plain.doc", true},
-        {0, u"plain.VXX", true},
+        {1, u"plain.doc", false}, {1, u"plain.VXX", false}, {1, u"plain.vxx.doc", true},
+        {0, u"plain.doc", true},  {0, u"plain.VXX", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Printable(c.fileName));

@@ -164,8 +164,8 @@ TEST_F(CredentialsTest, FailedSaveDuringChangeKeepsTheOldPassword) {
     SetUpVault(u"first password", u"Fido");
     ASSERT_TRUE(LoginCheck(u"first password"));
     platform::faults::FailWritesFrom(1);
-    const CredentialOutcome outcome = ChangePassword(nullptr, u"first password", u"second password",
-                                                     u"second password");
+    const CredentialOutcome outcome =
+        ChangePassword(nullptr, u"first password", u"second password", u"second password");
     platform::faults::Reset();
     EXPECT_EQ(outcome.ending, CredentialOutcome::kExitNow);
     EXPECT_EQ(outcome.exitCode, 1);

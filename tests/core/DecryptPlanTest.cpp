@@ -89,13 +89,12 @@ TEST_P(ForgedStoredName, IsRefusedByNameAndNothingLandsOutside) {
         EXPECT_FALSE(plan.AddInPlace(forged, true));
         EXPECT_TRUE(plan.AddInPlace(sound, true));
         break;
-    case Way::kFolder:
-        ASSERT_TRUE(plan.AddFolder(in + kSep, chosen, in + kSep));
-        break;
+    case Way::kFolder: ASSERT_TRUE(plan.AddFolder(in + kSep, chosen, in + kSep)); break;
     }
     EXPECT_NE(job.Run(), 2) << "cancelled";
 
-    ASSERT_EQ(prompt.shown().size(), 1u) << "the forged container is reported: " << Printable(prompt.shown().back().text);
+    ASSERT_EQ(prompt.shown().size(), 1u) << "the forged container is reported: "
+                                         << Printable(prompt.shown().back().text);
     EXPECT_NE(prompt.shown()[0].text.find(forged), std::u16string::npos) << Printable(prompt.shown()[0].text);
     EXPECT_EQ(plan.failures(), 1);
     EXPECT_EQ(ReadAll(forged), forgedBytes) << "the refused container is left as it was";

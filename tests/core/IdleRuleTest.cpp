@@ -35,9 +35,9 @@ TEST(IdleRule, DecimalConversion) {
 }
 
 TEST(IdleRule, MinutesTextReadsAtMost19Characters) {
-    EXPECT_EQ(MinutesFromText(u"000000000000000001"), 1);     // 18 characters
-    EXPECT_EQ(MinutesFromText(u"0000000000000000001"), 1);    // 19
-    EXPECT_EQ(MinutesFromText(u"00000000000000000001"), 0);   // the 20th is cut off
+    EXPECT_EQ(MinutesFromText(u"000000000000000001"), 1);    // 18 characters
+    EXPECT_EQ(MinutesFromText(u"0000000000000000001"), 1);   // 19
+    EXPECT_EQ(MinutesFromText(u"00000000000000000001"), 0);  // the 20th is cut off
     EXPECT_EQ(MinutesFromText(u"                   7"), 0);
     EXPECT_EQ(MinutesFromText(u"12abc"), 12);
 }
@@ -57,7 +57,7 @@ TEST(IdleRule, Expiry) {
         {"off at the smallest value", 0xFFFFFFFFu, 0, kMin, false},
         {"1 minute, exactly 60 000 ms", 160000, 100000, 1, false},
         {"1 minute, 60 001 ms", 160001, 100000, 1, true},
-        {"tick wrapped since the input", 59999, 0xFFFFFFFFu - 1, 1, true},   // 60 001 ms
+        {"tick wrapped since the input", 59999, 0xFFFFFFFFu - 1, 1, true},  // 60 001 ms
         {"tick wrapped, short idle", 100, 0xFFFFFF00u, 1, false},
         {"100 000 minutes never wrap to a short time", 0xFFFFFFFFu, 0, 100000, false},
         {"71 582 minutes is more than a wrap", 0xFFFFFFFFu, 0, 71583, false},

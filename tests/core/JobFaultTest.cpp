@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/Text.h"
 #include "engine/JobJournal.h"
+#include "platform/Text.h"
 #include "tests/core/JobFixture.h"
 
 #ifdef _WIN32
@@ -204,10 +204,10 @@ TEST_F(JobFaultTest, DecryptionRoomMessage) {
     EXPECT_EQ(job.Run(), 1);
     ASSERT_EQ(prompt.shown().size(), 1u);
     const std::string root = Printable(platform::DriveRootOf(drive / u"d.txt"));
-    EXPECT_EQ(Printable(prompt.shown()[0].text),
-              "There are not enough bytes free on " + root + " to decrypt " + Printable(container) +
-                  ".\r\n\r\nAt least " + std::to_string(length + 8096) + " bytes are required and only " +
-                  std::to_string(length - 1) + " are available.");
+    EXPECT_EQ(Printable(prompt.shown()[0].text), "There are not enough bytes free on " + root + " to decrypt " +
+                                                     Printable(container) + ".\r\n\r\nAt least " +
+                                                     std::to_string(length + 8096) + " bytes are required and only " +
+                                                     std::to_string(length - 1) + " are available.");
     EXPECT_EQ(Printable(prompt.shown()[0].caption), "Copy Error.");
     EXPECT_FALSE(platform::FileExists(drive / u"d.txt"));
 }
@@ -284,42 +284,42 @@ TEST_F(JobFaultTest, RealDriveFilledToEveryLevel) {
     const std::string sealed = SealedFile(plain, original);
     int levels = 0, completed = 0;
     for (const bool encrypting : {true, false})
-    for (const bool claimRoom : {false, true}) {
-        SCOPED_TRACE(encrypting ? "encryption" : "decryption");
-        SCOPED_TRACE(claimRoom ? "free space claimed" : "free space told");
-        for (uint64_t leave = 0; leave <= 160 * 1024; leave += 8 * 1024) {
-            SCOPED_TRACE(::testing::Message() << leave / 1024 << " KiB left free");
-            for (const platform::Path& path : {filler, plain, copy}) platform::RemoveFile(path);
-            WriteAll(plain, encrypting ? original : sealed);
-            uint64_t free = 0;
-            ASSERT_TRUE(platform::FreeBytesFor(root, &free));
-            if (free > leave) WriteAll(filler, std::string(static_cast<size_t>(free - leave), '\0'));
-            if (claimRoom) platform::faults::SetFreeBytes(1LL << 30);
-            bool done = false;
-            if (encrypting) {
-                done = EncryptInPlace(plain) == 0 && Decipher(plain) == original;
-                EXPECT_TRUE(DataSurvives(plain, plain, original));
-            } else {
-                CDecryptJob job;
-                job.AddWorkItem(MakeDecryptWorkItem(true, plain, copy));
-                job.Run();
-                done = platform::FileExists(copy) && ReadAll(copy) == original;
-                if (!done) {
-                    EXPECT_FALSE(platform::FileExists(copy)) << "a plain file appears only complete";
-                    EXPECT_TRUE(DataSurvives(root + u"none", plain, original));
+        for (const bool claimRoom : {false, true}) {
+            SCOPED_TRACE(encrypting ? "encryption" : "decryption");
+            SCOPED_TRACE(claimRoom ? "free space claimed" : "free space told");
+            for (uint64_t leave = 0; leave <= 160 * 1024; leave += 8 * 1024) {
+                SCOPED_TRACE(::testing::Message() << leave / 1024 << " KiB left free");
+                for (const platform::Path& path : {filler, plain, copy}) platform::RemoveFile(path);
+                WriteAll(plain, encrypting ? original : sealed);
+                uint64_t free = 0;
+                ASSERT_TRUE(platform::FreeBytesFor(root, &free));
+                if (free > leave) WriteAll(filler, std::string(static_cast<size_t>(free - leave), '\0'));
+                if (claimRoom) platform::faults::SetFreeBytes(1LL << 30);
+                bool done = false;
+                if (encrypting) {
+                    done = EncryptInPlace(plain) == 0 && Decipher(plain) == original;
+                    EXPECT_TRUE(DataSurvives(plain, plain, original));
+                } else {
+                    CDecryptJob job;
+                    job.AddWorkItem(MakeDecryptWorkItem(true, plain, copy));
+                    job.Run();
+                    done = platform::FileExists(copy) && ReadAll(copy) == original;
+                    if (!done) {
+                        EXPECT_FALSE(platform::FileExists(copy)) << "a plain file appears only complete";
+                        EXPECT_TRUE(DataSurvives(root + u"none", plain, original));
+                    }
                 }
+                platform::faults::Reset();
+                EXPECT_TRUE(NoStrays(root));
+                if (!done) {
+                    EXPECT_FALSE(prompt.shown().empty()) << "a job that did not finish says so";
+                }
+                ++levels;
+                completed += done;
+                for (const std::u16string& name : ListNames(WorkFolder())) platform::RemoveFile(WorkFolder() + name);
+                prompt.Clear();
             }
-            platform::faults::Reset();
-            EXPECT_TRUE(NoStrays(root));
-            if (!done) {
-                EXPECT_FALSE(prompt.shown().empty()) << "a job that did not finish says so";
-            }
-            ++levels;
-            completed += done;
-            for (const std::u16string& name : ListNames(WorkFolder())) platform::RemoveFile(WorkFolder() + name);
-            prompt.Clear();
         }
-    }
     for (const platform::Path& path : {filler, plain, copy}) platform::RemoveFile(path);
     std::printf("%d fill levels of a real drive, %d jobs completed, the rest refused, nothing lost\n", levels,
                 completed);

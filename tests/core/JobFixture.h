@@ -57,7 +57,8 @@ protected:
     std::string Decipher(const platform::Path& container) {
         const platform::Path out = temp / u"check.out";
         std::u16string name;
-        if (WritePlainFile(container, out, {}, [](double) { return true; }, &name) != IoResult::kDone)
+        if (WritePlainFile(
+                container, out, {}, [](double) { return true; }, &name) != IoResult::kDone)
             return "<not a container>";
         const std::string bytes = ReadAll(out);
         platform::RemoveFile(out);
@@ -73,8 +74,7 @@ protected:
             if (bytes == original) return ::testing::AssertionSuccess();
             if (!SamePath(plain, container)) return ::testing::AssertionFailure() << "the plain file was changed";
         }
-        if (platform::FileExists(container) && Decipher(container) == original)
-            return ::testing::AssertionSuccess();
+        if (platform::FileExists(container) && Decipher(container) == original) return ::testing::AssertionSuccess();
         for (const std::u16string& name : ListNames(WorkFolder()))
             if (name.rfind(u"Kept-", 0) == 0 && Decipher(WorkFolder() + name) == original)
                 return ::testing::AssertionSuccess();
@@ -86,9 +86,8 @@ protected:
         for (const std::u16string& name : ListNames(folder))
             if (IsStagingName(name)) return ::testing::AssertionFailure() << "stray " << Printable(name);
         for (const std::u16string& name : ListNames(WorkFolder()))
-            if (IsWorkFileName(name) ||
-                (name.size() > 4 && name.compare(name.size() - 4, 4, u".job") == 0 &&
-                 IsWorkFileName(name.substr(0, name.size() - 4))))
+            if (IsWorkFileName(name) || (name.size() > 4 && name.compare(name.size() - 4, 4, u".job") == 0 &&
+                                         IsWorkFileName(name.substr(0, name.size() - 4))))
                 return ::testing::AssertionFailure() << "work file " << Printable(name) << " left behind";
         return ::testing::AssertionSuccess();
     }

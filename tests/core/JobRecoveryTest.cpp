@@ -130,7 +130,8 @@ TEST_F(JobRecoveryTest, AWholeDriveKeepsItsFilesAndTheWorkFileGoes) {
 
 TEST_F(JobRecoveryTest, WhatCannotGoBackIsKeptAndNamedAtEveryStart) {
     const platform::Path gone = drive / u"Removed folder" + platform::kPathSeparator + u"letter.vxx";
-    Interrupted(JobJournal::Kind::kEncrypt, drive / u"Removed folder" + platform::kPathSeparator + u"letter.doc", gone, u"Vaultkeep.dat");
+    Interrupted(JobJournal::Kind::kEncrypt, drive / u"Removed folder" + platform::kPathSeparator + u"letter.doc", gone,
+                u"Vaultkeep.dat");
     std::vector<std::u16string> told = RecoverInterruptedJobs(drive.path());
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find(gone), std::u16string::npos);
@@ -143,7 +144,8 @@ TEST_F(JobRecoveryTest, WhatCannotGoBackIsKeptAndNamedAtEveryStart) {
     // With every write failing (the computer's disk full), the file can go
     // neither back nor aside: it stays with its note for a later start.
     for (const std::u16string& name : ListNames(WorkFolder())) platform::RemoveFile(WorkFolder() + name);
-    Interrupted(JobJournal::Kind::kEncrypt, drive / u"Removed folder" + platform::kPathSeparator + u"letter.doc", gone, u"Vaultkeep.dat");
+    Interrupted(JobJournal::Kind::kEncrypt, drive / u"Removed folder" + platform::kPathSeparator + u"letter.doc", gone,
+                u"Vaultkeep.dat");
     platform::faults::FailWritesFrom(1);
     told = RecoverInterruptedJobs(drive.path());
     platform::faults::Reset();

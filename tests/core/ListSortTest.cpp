@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "rules/ListSort.h"
 #include "platform/Text.h"
+#include "rules/ListSort.h"
 #include "tests/support/ScriptedPrompt.h"
 
 namespace {
@@ -36,12 +36,8 @@ std::string Order(const std::vector<ListEntry>& entries) {
 
 std::vector<ListEntry> SampleFolder() {
     return {
-        File(u"big.bin", 150000000, 40),
-        File(u"Report.doc", 2048, 10, true),
-        Folder(u"photos", 50),
-        File(u"alpha.txt", 99000000, 30),
-        File(u"report.doc", 2048, 20),
-        Folder(u"Archive", 5),
+        File(u"big.bin", 150000000, 40),  File(u"Report.doc", 2048, 10, true), Folder(u"photos", 50),
+        File(u"alpha.txt", 99000000, 30), File(u"report.doc", 2048, 20),       Folder(u"Archive", 5),
         File(u"zero.txt", 0, 60),
     };
 }

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/Container.h"
-#include "rules/ListTexts.h"
 #include "platform/Text.h"
+#include "rules/ListTexts.h"
 #include "tests/core/VaultFixture.h"
 
 namespace {
@@ -206,9 +206,8 @@ protected:
         ListEntry entry;
         entry.path = path;
         entry.size = ContainerSize(1);
-        IdentifyListEntry(&entry, [](const Path& p, std::u16string* name) {
-            return ProbeContainer(p, name, kProbeNameUnits);
-        });
+        IdentifyListEntry(&entry,
+                          [](const Path& p, std::u16string* name) { return ProbeContainer(p, name, kProbeNameUnits); });
         return entry;
     }
 };

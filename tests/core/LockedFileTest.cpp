@@ -147,8 +147,7 @@ TEST_F(LockedFileTest, JobsOnHeldAndReadOnlyFilesLoseNothingAndSucceedOnceFree) 
         };
         const auto dataSurvives = [&] {
             if (c.encrypting) return DataSurvives(plain, destination, original);
-            if (platform::FileExists(decrypted) && ReadAll(decrypted) == original)
-                return ::testing::AssertionSuccess();
+            if (platform::FileExists(decrypted) && ReadAll(decrypted) == original) return ::testing::AssertionSuccess();
             return DataSurvives(drive / u"none", plain, original);
         };
 

@@ -87,17 +87,19 @@ TEST_P(BrokenRecord, IsRefused) {
     EXPECT_EQ(out.keyId, 7u) << "a refused record changed the output";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Records, BrokenRecord,
-    ::testing::Values(
-        Broken("cut short", nullptr, 3), Broken("trailing bytes", nullptr, 0, "xx"),
-        Broken("odd length", nullptr, 1),
-        BrokenRecordCase{"wrong magic", "XKOC" + EncodeOpenedCopyRecord(SampleRecord()).substr(4)},
-        BrokenRecordCase{"empty", ""},
-        Broken("copy name with a separator", [](OpenedCopyRecord* r) { r->copyName = u"..\\Windows\\x.dll"; }),
-        Broken("copy name '..'", [](OpenedCopyRecord* r) { r->copyName = u".."; }),
-        Broken("empty container", [](OpenedCopyRecord* r) { r->container.clear(); }),
-        Broken("path over 279 units", [](OpenedCopyRecord* r) { r->container = u"E:\\" + std::u16string(277, u'a'); })));
+INSTANTIATE_TEST_SUITE_P(Records, BrokenRecord,
+                         ::testing::Values(Broken("cut short", nullptr, 3), Broken("trailing bytes", nullptr, 0, "xx"),
+                                           Broken("odd length", nullptr, 1),
+                                           BrokenRecordCase{"wrong magic",
+                                                            "XKOC" + EncodeOpenedCopyRecord(SampleRecord()).substr(4)},
+                                           BrokenRecordCase{"empty", ""},
+                                           Broken("copy name with a separator",
+                                                  [](OpenedCopyRecord* r) { r->copyName = u"..\\Windows\\x.dll"; }),
+                                           Broken("copy name '..'", [](OpenedCopyRecord* r) { r->copyName = u".."; }),
+                                           Broken("empty container", [](OpenedCopyRecord* r) { r->container.clear(); }),
+                                           Broken("path over 279 units", [](OpenedCopyRecord* r) {
+                                               r->container = u"E:\\" + std::u16string(277, u'a');
+                                           })));
 
 TEST(OpenedCopyRecord, FollowsTheDriveToItsNewLetter) {
     EXPECT_EQ(Printable(ContainerUnderRoot(SampleRecord(), u"G:\\")), "G:\\Docs\\0a1B2c3D4e5F6a7B8c9D0e1F.vxx");

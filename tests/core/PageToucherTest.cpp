@@ -10,7 +10,8 @@
 TEST(PageToucherTest, TheWritersBytesSurviveTheHelperAtEverySize) {
     // Sizes around the helper's publishing step (256 KiB) and a few chunks
     // of a megabyte, with odd ends.
-    for (size_t size : {size_t{0}, size_t{1}, size_t{4095}, size_t{262144}, size_t{262145}, size_t{3 * 1048576 + 123}}) {
+    for (size_t size :
+         {size_t{0}, size_t{1}, size_t{4095}, size_t{262144}, size_t{262145}, size_t{3 * 1048576 + 123}}) {
         SCOPED_TRACE(size);
         std::unique_ptr<uint8_t[]> buffer(new uint8_t[size + 1]);
         {

@@ -35,11 +35,12 @@ TEST(PasswordRules, StrengthScoreAndBand) {
 
 TEST(PasswordRules, BandEdgesAreExclusive) {
     const std::pair<int, const char16_t*> edges[] = {
-        {3, u"Too simple."},  {4, u"Weak."},    {5, u"Weak."},           {6, u"Still too weak."},
-        {9, u"Still too weak."}, {10, u"Medium."}, {15, u"Medium."},     {16, u"Getting better."},
-        {20, u"Getting better."}, {21, u"Strong."}, {30, u"Strong."},     {31, u"Excellent."},
+        {3, u"Too simple."},      {4, u"Weak."},    {5, u"Weak."},    {6, u"Still too weak."},
+        {9, u"Still too weak."},  {10, u"Medium."}, {15, u"Medium."}, {16, u"Getting better."},
+        {20, u"Getting better."}, {21, u"Strong."}, {30, u"Strong."}, {31, u"Excellent."},
     };
-    for (const auto& edge : edges) EXPECT_EQ(Printable(StrengthLabel(edge.first)), Printable(edge.second)) << edge.first;
+    for (const auto& edge : edges)
+        EXPECT_EQ(Printable(StrengthLabel(edge.first)), Printable(edge.second)) << edge.first;
 }
 
 struct EntryCase {

@@ -11,7 +11,8 @@ constexpr char kTooLongForShell[] =
     "Illegal Name.  The file name, along with the length of all parent folders is too long.";
 constexpr char kForbidden[] = "Illegal Filename.  Please try again with a new filename.";
 constexpr char kLeadingDot[] = "Illegal Filename.  The filename may not start with a . ";
-constexpr char kTooLong[] = "Illegal File Name.  The file name, along with the length of all parent folders is too long.";
+constexpr char kTooLong[] =
+    "Illegal File Name.  The file name, along with the length of all parent folders is too long.";
 
 struct ListCase {
     const char* what;
@@ -43,12 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ListCase{"question mark", kFolder, u"why?.txt", kForbidden},
                       ListCase{"each forbidden character", kFolder, u"a/b", kForbidden},
                       ListCase{"backslash", kFolder, u"a\\b", kForbidden},
-                      ListCase{"colon", kFolder, u"a:b", kForbidden},
-                      ListCase{"star", kFolder, u"a*b", kForbidden},
-                      ListCase{"quote", kFolder, u"a\"b", kForbidden},
-                      ListCase{"less", kFolder, u"a<b", kForbidden},
-                      ListCase{"greater", kFolder, u"a>b", kForbidden},
-                      ListCase{"bar", kFolder, u"a|b", kForbidden},
+                      ListCase{"colon", kFolder, u"a:b", kForbidden}, ListCase{"star", kFolder, u"a*b", kForbidden},
+                      ListCase{"quote", kFolder, u"a\"b", kForbidden}, ListCase{"less", kFolder, u"a<b", kForbidden},
+                      ListCase{"greater", kFolder, u"a>b", kForbidden}, ListCase{"bar", kFolder, u"a|b", kForbidden},
                       ListCase{"leading dot", kFolder, u".profile", kLeadingDot},
                       ListCase{"inner dot", kFolder, u"a.b.c", ""},
                       // folder 8 + name 246 = 254: the longest accepted.

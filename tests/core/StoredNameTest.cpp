@@ -19,23 +19,20 @@ TEST_P(StoredNameRule, RefusesEveryNameThatIsNotOneOrdinaryFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, StoredNameRule,
-    ::testing::Values(NameCase{u"report.doc", true}, NameCase{u"a", true}, NameCase{u".profile", true},
-                      NameCase{u"x..y", true}, NameCase{u"CONSOLE.txt", true}, NameCase{u"COM0", true},
-                      NameCase{u"LPT10.txt", true}, NameCase{u"Caf\u00e9 \u00fcber.txt", true},
-                      NameCase{u"", false}, NameCase{u".", false}, NameCase{u"..", false}, NameCase{u"...", false},
-                      NameCase{u"..\\x", false}, NameCase{u"../x", false}, NameCase{u"a\\b", false},
-                      NameCase{u"C:x", false}, NameCase{u"a*", false}, NameCase{u"a?", false},
-                      NameCase{u"a\"b", false}, NameCase{u"a<b", false}, NameCase{u"a>b", false},
-                      NameCase{u"a|b", false}, NameCase{u"a\tb", false}, NameCase{u"a\x1f", false},
-                      NameCase{u"name.", false}, NameCase{u"name ", false}, NameCase{u"CON", false},
-                      NameCase{u"con.txt", false}, NameCase{u"Prn.tar.gz", false}, NameCase{u"aux", false},
-                      NameCase{u"NUL .txt", false}, NameCase{u"com1", false}, NameCase{u"COM9.log", false},
-                      NameCase{u"lpt1", false}, NameCase{u"LPT9.x", false}, NameCase{u"CONIN$", false},
-                      NameCase{u"conout$.txt", false}, NameCase{u"a\u200eb", false}, NameCase{u"a\u200f", false},
-                      NameCase{u"\u202ereadme.txt", false}, NameCase{u"a\u202ab", false},
-                      NameCase{u"a\u2066b", false}, NameCase{u"a\u2069", false},
-                      NameCase{u"..\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup\\evil.bat",
-                               false}));
+    ::testing::Values(
+        NameCase{u"report.doc", true}, NameCase{u"a", true}, NameCase{u".profile", true}, NameCase{u"x..y", true},
+        NameCase{u"CONSOLE.txt", true}, NameCase{u"COM0", true}, NameCase{u"LPT10.txt", true},
+        NameCase{u"Caf\u00e9 \u00fcber.txt", true}, NameCase{u"", false}, NameCase{u".", false}, NameCase{u"..", false},
+        NameCase{u"...", false}, NameCase{u"..\\x", false}, NameCase{u"../x", false}, NameCase{u"a\\b", false},
+        NameCase{u"C:x", false}, NameCase{u"a*", false}, NameCase{u"a?", false}, NameCase{u"a\"b", false},
+        NameCase{u"a<b", false}, NameCase{u"a>b", false}, NameCase{u"a|b", false}, NameCase{u"a\tb", false},
+        NameCase{u"a\x1f", false}, NameCase{u"name.", false}, NameCase{u"name ", false}, NameCase{u"CON", false},
+        NameCase{u"con.txt", false}, NameCase{u"Prn.tar.gz", false}, NameCase{u"aux", false},
+        NameCase{u"NUL .txt", false}, NameCase{u"com1", false}, NameCase{u"COM9.log", false}, NameCase{u"lpt1", false},
+        NameCase{u"LPT9.x", false}, NameCase{u"CONIN$", false}, NameCase{u"conout$.txt", false},
+        NameCase{u"a\u200eb", false}, NameCase{u"a\u200f", false}, NameCase{u"\u202ereadme.txt", false},
+        NameCase{u"a\u202ab", false}, NameCase{u"a\u2066b", false}, NameCase{u"a\u2069", false},
+        NameCase{u"..\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup\\evil.bat", false}));
 
 TEST(JoinStoredName, PutsASafeNameDirectlyInTheFolderAndNothingElse) {
     platform::Path out = u"untouched";

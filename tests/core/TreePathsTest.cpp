@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "rules/TreePaths.h"
 #include "platform/Text.h"
+#include "rules/TreePaths.h"
 #include "tests/support/ScriptedPrompt.h"
 
 namespace {
@@ -106,9 +106,14 @@ TEST(RebaseItemPathsTest, RewritesTheItemAndEveryDescendant) {
     ASSERT_TRUE(RebaseItemPaths(*photos, u"E:\\Pictures"));
     SortChildren(root);
 
-    const std::vector<Path> expected = {u"E:\\",         u"E:\\ab",       u"E:\\abc",
-                                        u"E:\\Docs",     u"E:\\Docs\\Old", u"E:\\Pictures",
-                                        u"E:\\Pictures\\2009", u"E:\\Pictures\\2009\\Summer"};
+    const std::vector<Path> expected = {u"E:\\",
+                                        u"E:\\ab",
+                                        u"E:\\abc",
+                                        u"E:\\Docs",
+                                        u"E:\\Docs\\Old",
+                                        u"E:\\Pictures",
+                                        u"E:\\Pictures\\2009",
+                                        u"E:\\Pictures\\2009\\Summer"};
     EXPECT_EQ(AllPaths(root), expected);
     const TreeNode* pictures = FindItemByPath(root, u"E:\\Pictures");
     ASSERT_NE(pictures, nullptr);
@@ -183,7 +188,8 @@ TEST(IsInCurrentFolderTest, FolderPartEqualsTheCurrentFolderExactly) {
         {u"a.txt", u"E:\\", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(IsInCurrentFolder(c.path, c.current), c.inside) << Printable(c.path) << " in " << Printable(c.current);
+        EXPECT_EQ(IsInCurrentFolder(c.path, c.current), c.inside)
+            << Printable(c.path) << " in " << Printable(c.current);
     }
 }
 
@@ -202,9 +208,8 @@ TEST(DirectoryEntryTest, DotNamesAreSkippedTheDeleteWalkSkipsOnlySelfAndParent) 
         bool selfOrParent;
     };
     const Case cases[] = {
-        {u".", true, true},      {u"..", true, true},   {u".config", true, false},
-        {u"...", true, false},   {u"a.b", false, false}, {u"Photos", false, false},
-        {u"", false, false},
+        {u".", true, true},     {u"..", true, true},       {u".config", true, false}, {u"...", true, false},
+        {u"a.b", false, false}, {u"Photos", false, false}, {u"", false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsSkippedDirectoryEntry(c.name), c.skipped) << Printable(c.name);
@@ -272,7 +277,8 @@ TEST(SweepStaleItemsTest, RemovesEachStaleSubtreeOnceAndKeepsTheStart) {
     TreeNode root = SampleTree();
     const std::set<Path> stale = {u"E:\\", u"E:\\Photos", u"E:\\Photos\\2009\\Summer", u"E:\\abc"};
     std::vector<Path> removed;
-    SweepStaleItems(root, [&stale](const TreeNode& node) { return stale.count(node.path) != 0; }, &removed);
+    SweepStaleItems(
+        root, [&stale](const TreeNode& node) { return stale.count(node.path) != 0; }, &removed);
 
     const std::vector<Path> left = {u"E:\\", u"E:\\ab", u"E:\\Docs", u"E:\\Docs\\Old"};
     std::vector<Path> remaining = AllPaths(root);
@@ -296,7 +302,8 @@ TEST(ListRefreshDelayTest, EveryTenthChangeRefreshesAtOnce) {
 
 TEST(RenameStatusTextTest, OldPathThenNewPathBounded) {
     EXPECT_EQ(Printable(RenameStatusText(u"E:\\Old", u"E:\\New")), "Renamed E:\\Old toE:\\New");
-    const std::u16string text = RenameStatusText(u"E:\\" + std::u16string(200, u'o'), u"E:\\" + std::u16string(200, u'n'));
+    const std::u16string text =
+        RenameStatusText(u"E:\\" + std::u16string(200, u'o'), u"E:\\" + std::u16string(200, u'n'));
     EXPECT_EQ(text.size(), kStatusTextUnits - 1);
     EXPECT_EQ(text.substr(0, 11), u"Renamed E:\\");
 }

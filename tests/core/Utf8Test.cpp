@@ -17,12 +17,16 @@ TEST(Utf8Test, OnlyWellFormedTextDecodes) {
         {"ASCII", "a/b.txt", u"a/b.txt"},
         {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", u"\u00E9\u20AC\U0001F600"},
         {"the highest code point", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
-        {"an overlong slash", "a\xC0\xAF..\xC0\xAF..\xC0\xAFvictim", u"a\uFFFD\uFFFD..\uFFFD\uFFFD..\uFFFD\uFFFDvictim"},
+        {"an overlong slash", "a\xC0\xAF..\xC0\xAF..\xC0\xAFvictim",
+         u"a\uFFFD\uFFFD..\uFFFD\uFFFD..\uFFFD\uFFFDvictim"},
         {"an overlong dot in three bytes", "\xE0\x80\xAE", u"\uFFFD\uFFFD\uFFFD"},
         {"an overlong slash in four bytes", "\xF0\x80\x80\xAF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
         {"an encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
         {"past U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-        {"a lone continuation byte", "a\x80" "b", u"a\uFFFDb"},
+        {"a lone continuation byte",
+         "a\x80"
+         "b",
+         u"a\uFFFDb"},
         {"a sequence cut short", "a\xE2\x82", u"a\uFFFD"},
         {"a lead byte that never starts anything", "\xF8\x88\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
     };

@@ -282,9 +282,11 @@ TEST_F(VaultConfigTest, RealFullDrive) {
         platform::File file;
         ASSERT_TRUE(file.Create(filler, 0));
         const std::string block(4096, 'x');
-        while (file.Write(block.data(), block.size())) {}
+        while (file.Write(block.data(), block.size())) {
+        }
         const std::string byte(1, 'x');
-        while (file.Write(byte.data(), 1)) {}
+        while (file.Write(byte.data(), 1)) {
+        }
     }
     uint64_t available = 1;
     ASSERT_TRUE(platform::FreeBytesFor(root, &available));

@@ -8,8 +8,8 @@
 #include "platform/Faults.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TempDir.h"
-#include "vault/CrtRand.h"
 #include "vault/Credentials.h"
+#include "vault/CrtRand.h"
 #include "vault/VaultConfig.h"
 #include "vault/VaultSession.h"
 

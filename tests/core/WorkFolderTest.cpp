@@ -26,7 +26,9 @@ TEST(WorkFolderTest, OnlyAFolderOfThisUsersOwnIsUsed) {
     } cases[] = {
         {"nothing there yet", [](const std::string&, const std::string&) {}, true},
         {"a link to another folder",
-         [](const std::string& path, const std::string& target) { ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0); },
+         [](const std::string& path, const std::string& target) {
+             ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+         },
          false},
         {"a folder everyone may write to",
          [](const std::string& path, const std::string&) {

@@ -16,7 +16,8 @@ int ScriptedPrompt::Message(platform::WindowRef owner, const std::u16string& tex
     return (style & 0x0F) == platform::kMbYesNo ? platform::kIdNo : platform::kIdOk;
 }
 
-std::vector<std::u16string> ScriptedPrompt::ChooseFiles(platform::WindowRef, const platform::OpenFilesRequest& request) {
+std::vector<std::u16string> ScriptedPrompt::ChooseFiles(platform::WindowRef,
+                                                        const platform::OpenFilesRequest& request) {
     fileRequests_.push_back(request);
     if (fileAnswers_.empty()) return {};
     std::vector<std::u16string> files = std::move(fileAnswers_.front());

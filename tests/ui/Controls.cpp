@@ -14,37 +14,26 @@ constexpr int kTextUnits = 512;
 class RemoteBlock {
 public:
     RemoteBlock(DWORD processId, SIZE_T size)
-        : process_(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE,
-                               processId)),
-          size_(size)
-    {
-        if (process_)
-            address_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE,
-                                      PAGE_READWRITE);
+        : process_(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId)),
+          size_(size) {
+        if (process_) address_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     }
-    ~RemoteBlock()
-    {
-        if (address_)
-            VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
-        if (process_)
-            CloseHandle(process_);
+    ~RemoteBlock() {
+        if (address_) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+        if (process_) CloseHandle(process_);
     }
     RemoteBlock(const RemoteBlock&) = delete;
     RemoteBlock& operator=(const RemoteBlock&) = delete;
 
     bool ok() const { return address_ != nullptr; }
     char* at(SIZE_T offset) const { return static_cast<char*>(address_) + offset; }
-    bool Write(SIZE_T offset, const void* data, SIZE_T size) const
-    {
+    bool Write(SIZE_T offset, const void* data, SIZE_T size) const {
         SIZE_T done = 0;
-        return offset + size <= size_ &&
-               WriteProcessMemory(process_, at(offset), data, size, &done) && done == size;
+        return offset + size <= size_ && WriteProcessMemory(process_, at(offset), data, size, &done) && done == size;
     }
-    bool Read(SIZE_T offset, void* data, SIZE_T size) const
-    {
+    bool Read(SIZE_T offset, void* data, SIZE_T size) const {
         SIZE_T done = 0;
-        return offset + size <= size_ &&
-               ReadProcessMemory(process_, at(offset), data, size, &done) && done == size;
+        return offset + size <= size_ && ReadProcessMemory(process_, at(offset), data, size, &done) && done == size;
     }
 
 private:
@@ -53,18 +42,14 @@ private:
     SIZE_T size_ = 0;
 };
 
-bool Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR* result)
-{
-    return SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kSendTimeoutMs,
-                               result) != 0;
+bool Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR* result) {
+    return SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kSendTimeoutMs, result) != 0;
 }
 
 // The text the remote buffer at `offset` holds, up to its terminating zero.
-std::wstring ReadText(const RemoteBlock& block, SIZE_T offset)
-{
+std::wstring ReadText(const RemoteBlock& block, SIZE_T offset) {
     std::vector<wchar_t> text(kTextUnits, L'\0');
-    if (!block.Read(offset, text.data(), text.size() * sizeof(wchar_t)))
-        return L"";
+    if (!block.Read(offset, text.data(), text.size() * sizeof(wchar_t))) return L"";
     text.back() = L'\0';
     return text.data();
 }
@@ -75,38 +60,31 @@ struct DescendantSearch {
     HWND found;
 };
 
-BOOL CALLBACK MatchDescendant(HWND window, LPARAM param)
-{
+BOOL CALLBACK MatchDescendant(HWND window, LPARAM param) {
     auto* search = reinterpret_cast<DescendantSearch*>(param);
     wchar_t name[256] = {};
     GetClassNameW(window, name, 256);
-    if (lstrcmpiW(name, search->className) != 0)
-        return TRUE;
-    if (search->id != -1 && GetDlgCtrlID(window) != search->id)
-        return TRUE;
+    if (lstrcmpiW(name, search->className) != 0) return TRUE;
+    if (search->id != -1 && GetDlgCtrlID(window) != search->id) return TRUE;
     search->found = window;
     return FALSE;
 }
 
 }  // namespace
 
-HWND FindDescendant(HWND parent, const wchar_t* className, int id)
-{
+HWND FindDescendant(HWND parent, const wchar_t* className, int id) {
     DescendantSearch search{className, id, nullptr};
     EnumChildWindows(parent, MatchDescendant, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
-std::vector<std::wstring> ListItemTexts(const Process& process, HWND list, int column)
-{
+std::vector<std::wstring> ListItemTexts(const Process& process, HWND list, int column) {
     std::vector<std::wstring> texts;
     DWORD_PTR count = 0;
-    if (!list || !Send(list, LVM_GETITEMCOUNT, 0, 0, &count))
-        return texts;
+    if (!list || !Send(list, LVM_GETITEMCOUNT, 0, 0, &count)) return texts;
     const SIZE_T textOffset = sizeof(LVITEMW);
     RemoteBlock block(process.id(), textOffset + kTextUnits * sizeof(wchar_t));
-    if (!block.ok())
-        return texts;
+    if (!block.ok()) return texts;
     for (DWORD_PTR i = 0; i < count; ++i) {
         LVITEMW item = {};
         item.iSubItem = column;
@@ -122,13 +100,11 @@ std::vector<std::wstring> ListItemTexts(const Process& process, HWND list, int c
     return texts;
 }
 
-std::vector<std::wstring> TreeItemPaths(const Process& process, HWND tree)
-{
+std::vector<std::wstring> TreeItemPaths(const Process& process, HWND tree) {
     std::vector<std::wstring> paths;
     const SIZE_T textOffset = sizeof(TVITEMW);
     RemoteBlock block(process.id(), textOffset + kTextUnits * sizeof(wchar_t));
-    if (!tree || !block.ok())
-        return paths;
+    if (!tree || !block.ok()) return paths;
     auto label = [&](HTREEITEM handle) {
         TVITEMW item = {};
         item.mask = TVIF_HANDLE | TVIF_TEXT;
@@ -147,11 +123,9 @@ std::vector<std::wstring> TreeItemPaths(const Process& process, HWND tree)
         Send(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(from), &found);
         return reinterpret_cast<HTREEITEM>(found);
     };
-    std::function<void(HTREEITEM, const std::wstring&)> walk = [&](HTREEITEM first,
-                                                                   const std::wstring& prefix) {
+    std::function<void(HTREEITEM, const std::wstring&)> walk = [&](HTREEITEM first, const std::wstring& prefix) {
         // A bound on the items keeps a tree that changes under the walk from looping.
-        for (HTREEITEM item = first; item && paths.size() < 10000;
-             item = next(item, TVGN_NEXT)) {
+        for (HTREEITEM item = first; item && paths.size() < 10000; item = next(item, TVGN_NEXT)) {
             const std::wstring path = prefix.empty() ? label(item) : prefix + L"\\" + label(item);
             paths.push_back(path);
             walk(next(item, TVGN_CHILD), path);
@@ -161,43 +135,35 @@ std::vector<std::wstring> TreeItemPaths(const Process& process, HWND tree)
     return paths;
 }
 
-bool SelectListItem(const Process& process, HWND list, int index)
-{
+bool SelectListItem(const Process& process, HWND list, int index) {
     RemoteBlock block(process.id(), sizeof(LVITEMW));
-    if (!list || !block.ok())
-        return false;
+    if (!list || !block.ok()) return false;
     auto setState = [&](int item, UINT state) {
         LVITEMW change = {};
         change.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
         change.state = state;
         DWORD_PTR done = 0;
         return block.Write(0, &change, sizeof change) &&
-               Send(list, LVM_SETITEMSTATE, static_cast<WPARAM>(item),
-                    reinterpret_cast<LPARAM>(block.at(0)), &done) &&
+               Send(list, LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(block.at(0)), &done) &&
                done;
     };
-    if (!setState(-1, 0))
-        return false;
+    if (!setState(-1, 0)) return false;
     return index == -1 || setState(index, LVIS_SELECTED | LVIS_FOCUSED);
 }
 
-bool EditListLabel(HWND list, int index, const std::wstring& text)
-{
+bool EditListLabel(HWND list, int index, const std::wstring& text) {
     DWORD_PTR edit = 0;
-    if (!Send(list, LVM_EDITLABELW, static_cast<WPARAM>(index), 0, &edit) || !edit)
-        return false;
+    if (!Send(list, LVM_EDITLABELW, static_cast<WPARAM>(index), 0, &edit) || !edit) return false;
     const HWND editor = reinterpret_cast<HWND>(edit);
     DWORD_PTR done = 0;
-    return SendMessageTimeoutW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
-                               SMTO_ABORTIFHUNG, kSendTimeoutMs, &done) &&
+    return SendMessageTimeoutW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG,
+                               kSendTimeoutMs, &done) &&
            Send(editor, WM_KEYDOWN, VK_RETURN, 0, &done);
 }
 
-bool ClickAt(HWND window, int x, int y)
-{
+bool ClickAt(HWND window, int x, int y) {
     const LPARAM point = MAKELPARAM(x, y);
-    return PostMessageW(window, WM_MOUSEMOVE, 0, point) &&
-           PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, point) &&
+    return PostMessageW(window, WM_MOUSEMOVE, 0, point) && PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, point) &&
            PostMessageW(window, WM_LBUTTONUP, 0, point);
 }
 

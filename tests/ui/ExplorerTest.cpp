@@ -27,29 +27,24 @@ constexpr int kRefreshY = 23;
 constexpr DWORD kIdleCloseWaitMs = 16000;
 constexpr DWORD kStaysOpenMs = 12000;
 
-bool Contains(const std::vector<std::wstring>& texts, const std::wstring& text)
-{
+bool Contains(const std::vector<std::wstring>& texts, const std::wstring& text) {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
 // True when some tree item path ends with `tail`, the drive item's own
 // label (whatever form it takes) left out.
-bool HasTreePath(const std::vector<std::wstring>& paths, const std::wstring& tail)
-{
+bool HasTreePath(const std::vector<std::wstring>& paths, const std::wstring& tail) {
     const std::wstring suffix = L"\\" + tail;
     for (const std::wstring& path : paths) {
-        if (path.size() > suffix.size() &&
-            path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
+        if (path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
             return true;
     }
     return false;
 }
 
-std::string Describe(const std::vector<std::wstring>& texts)
-{
+std::string Describe(const std::vector<std::wstring>& texts) {
     std::string out = "{";
-    for (const std::wstring& text : texts)
-        out += " \"" + Narrow(text) + "\"";
+    for (const std::wstring& text : texts) out += " \"" + Narrow(text) + "\"";
     return out + " }";
 }
 
@@ -57,8 +52,7 @@ class ExplorerTest : public UiTest {
 protected:
     // A vault on R: with two folders at the root, one inside them, and
     // files at the root and in a folder.
-    void PrepareDrive()
-    {
+    void PrepareDrive() {
         ASSERT_NO_FATAL_FAILURE(CreateVault(kDriveR, kPassword));
         ASSERT_TRUE(CreateDirectoryW(OnDrive(kDriveR, L"Documents").c_str(), nullptr));
         ASSERT_TRUE(CreateDirectoryW(OnDrive(kDriveR, L"Photos").c_str(), nullptr));
@@ -69,8 +63,7 @@ protected:
     }
 
     // Finds the panes of the logged-in main window.
-    void FindPanes(HWND main)
-    {
+    void FindPanes(HWND main) {
         tree_ = FindDescendant(main, WC_TREEVIEWW, kTreeId);
         list_ = FindDescendant(main, WC_LISTVIEWW, kListId);
         toolbar_ = FindDescendant(main, L"USBTOOLBAR");
@@ -81,9 +74,7 @@ protected:
 
     // Waits until the list's names include `name`; the list is filled after
     // the window appears.
-    bool AwaitListed(const Process& program, const std::wstring& name,
-                     std::vector<std::wstring>* names)
-    {
+    bool AwaitListed(const Process& program, const std::wstring& name, std::vector<std::wstring>* names) {
         return WaitUntil([&] {
             *names = ListItemTexts(program, list_);
             return Contains(*names, name);
@@ -92,35 +83,29 @@ protected:
 
     // Sets the idle minutes through the Options dialog and confirms it.
     void SetIdleMinutes(const Process& program, HWND main, const std::wstring& minutes,
-                        std::wstring* before = nullptr)
-    {
+                        std::wstring* before = nullptr) {
         ASSERT_TRUE(PostCommand(main, IDM_TOOLS_OPTIONS));
         HWND options = WaitForDialog(program, kOptionsTitle);
         ASSERT_TRUE(options) << DescribeWindows(program);
-        if (before)
-            *before = ControlText(options, IDC_OPTIONS_MINUTES);
+        if (before) *before = ControlText(options, IDC_OPTIONS_MINUTES);
         ASSERT_TRUE(SetControlText(options, IDC_OPTIONS_MINUTES, minutes));
         ASSERT_TRUE(Click(options, IDOK));
         ASSERT_TRUE(WaitForGone(options)) << DescribeWindows(program);
     }
 
-    int ColumnWidth(int column)
-    {
+    int ColumnWidth(int column) {
         DWORD_PTR width = 0;
         SendMessageTimeoutW(list_, LVM_GETCOLUMNWIDTH, column, 0, SMTO_ABORTIFHUNG, 5000, &width);
         return static_cast<int>(width);
     }
     // Sets the width as dragging the column's edge does; returns the width read back.
-    int SetColumnWidth(int column, int width)
-    {
+    int SetColumnWidth(int column, int width) {
         DWORD_PTR done = 0;
-        SendMessageTimeoutW(list_, LVM_SETCOLUMNWIDTH, column, MAKELPARAM(width, 0),
-                            SMTO_ABORTIFHUNG, 5000, &done);
+        SendMessageTimeoutW(list_, LVM_SETCOLUMNWIDTH, column, MAKELPARAM(width, 0), SMTO_ABORTIFHUNG, 5000, &done);
         return ColumnWidth(column);
     }
 
-    Process LaunchIdleForMs(DWORD idleMs)
-    {
+    Process LaunchIdleForMs(DWORD idleMs) {
         Process process = Process::Start(OnDrive(kDriveR, L"Vaultkeep.exe"), Root(kDriveR),
                                          {L"VAULTKEEP_IDLE_TEST=" + std::to_wstring(idleMs)});
         EXPECT_TRUE(process.started()) << "cannot start, error " << GetLastError();
@@ -142,8 +127,7 @@ DWORD ExitByMenu(const Process& program, HWND main) {
     return code;
 }
 
-TEST_F(ExplorerTest, TreeShowsDriveFoldersListShowsRootFilesExitEndsWithZero)
-{
+TEST_F(ExplorerTest, TreeShowsDriveFoldersListShowsRootFilesExitEndsWithZero) {
     ASSERT_NO_FATAL_FAILURE(PrepareDrive());
     Process program = Launch(kDriveR);
     HWND main = LogIn(program, kDriveR, kPassword);
@@ -154,21 +138,22 @@ TEST_F(ExplorerTest, TreeShowsDriveFoldersListShowsRootFilesExitEndsWithZero)
     EXPECT_TRUE(WaitUntil([&] {
         paths = TreeItemPaths(program, tree_);
         return HasTreePath(paths, L"Documents") && HasTreePath(paths, L"Photos");
-    })) << "tree items: " << Describe(paths);
+    })) << "tree items: "
+        << Describe(paths);
     EXPECT_FALSE(HasTreePath(paths, L"notes.txt")) << "a file in the folder tree";
 
     std::vector<std::wstring> names;
     EXPECT_TRUE(WaitUntil([&] {
         names = ListItemTexts(program, list_);
         return Contains(names, L"notes.txt") && Contains(names, L"budget.csv");
-    })) << "list items: " << Describe(names);
+    })) << "list items: "
+        << Describe(names);
     EXPECT_FALSE(Contains(names, L"report.txt")) << "a file of a subfolder listed at the root";
 
     EXPECT_EQ(0u, ExitByMenu(program, main));
 }
 
-TEST_F(ExplorerTest, ToolbarRefreshListsNewFileMenuOpensAboutExitEndsWithZero)
-{
+TEST_F(ExplorerTest, ToolbarRefreshListsNewFileMenuOpensAboutExitEndsWithZero) {
     ASSERT_NO_FATAL_FAILURE(PrepareDrive());
     Process program = Launch(kDriveR);
     HWND main = LogIn(program, kDriveR, kPassword);
@@ -182,8 +167,7 @@ TEST_F(ExplorerTest, ToolbarRefreshListsNewFileMenuOpensAboutExitEndsWithZero)
     // would put it back too: narrow it until it stays narrow a while.
     constexpr int kNarrow = 7;
     ASSERT_TRUE(WaitUntil([&] {
-        if (SetColumnWidth(0, kNarrow) != kNarrow)
-            return false;
+        if (SetColumnWidth(0, kNarrow) != kNarrow) return false;
         Sleep(2000);
         return ColumnWidth(0) == kNarrow;
     })) << "cannot narrow the name column";
@@ -209,8 +193,7 @@ TEST_F(ExplorerTest, ToolbarRefreshListsNewFileMenuOpensAboutExitEndsWithZero)
     EXPECT_EQ(0u, ExitByMenu(program, main));
 }
 
-TEST_F(ExplorerTest, IdleMinutesSetInOptionsCloseTheNextRunAfterThatLongWithoutInput)
-{
+TEST_F(ExplorerTest, IdleMinutesSetInOptionsCloseTheNextRunAfterThatLongWithoutInput) {
     ASSERT_NO_FATAL_FAILURE(CreateVault(kDriveR, kPassword));
     {
         Process program = Launch(kDriveR);
@@ -229,8 +212,7 @@ TEST_F(ExplorerTest, IdleMinutesSetInOptionsCloseTheNextRunAfterThatLongWithoutI
         << "still open after a minute without input; " << DescribeWindows(program);
 }
 
-TEST_F(ExplorerTest, NoIdleMinutesKeepTheWindowOpenUntilMinutesAreSet)
-{
+TEST_F(ExplorerTest, NoIdleMinutesKeepTheWindowOpenUntilMinutesAreSet) {
     ASSERT_NO_FATAL_FAILURE(CreateVault(kDriveR, kPassword));
     Process program = LaunchIdleForMs(61000);
     HWND main = LogIn(program, kDriveR, kPassword);

@@ -14,12 +14,10 @@ const char kAutorun[] =
     "open=Vaultkeep.exe\n";
 
 // The visible drive button whose text begins with the drive's root, or 0.
-int DriveButton(HWND dialog, wchar_t letter)
-{
+int DriveButton(HWND dialog, wchar_t letter) {
     const std::wstring root = Root(letter);
     for (int id = IDC_DRIVE_FIRST; id <= IDC_DRIVE_LAST; ++id) {
-        if (ControlVisible(dialog, id) && ControlText(dialog, id).rfind(root, 0) == 0)
-            return id;
+        if (ControlVisible(dialog, id) && ControlText(dialog, id).rfind(root, 0) == 0) return id;
     }
     return 0;
 }
@@ -32,8 +30,7 @@ struct Start {
 
 class InitializerModeTest : public UiTest, public ::testing::WithParamInterface<Start> {};
 
-TEST_P(InitializerModeTest, OpensDriveDialogAndExitEndsWithZero)
-{
+TEST_P(InitializerModeTest, OpensDriveDialogAndExitEndsWithZero) {
     const Start start = GetParam();
     Install(start.letter, start.name);
     Process program = Launch(start.letter, start.name);
@@ -48,14 +45,11 @@ INSTANTIATE_TEST_SUITE_P(Starts, InitializerModeTest,
                          ::testing::Values(Start{"SetupName", kDriveR, L"Vaultkeep-setup.exe"},
                                            Start{"FixedDisk", kDriveF, L"Vaultkeep.exe"},
                                            Start{"UpperCaseName", kDriveR, L"VAULTKEEP.EXE"}),
-                         [](const ::testing::TestParamInfo<Start>& info) {
-                             return std::string(info.param.label);
-                         });
+                         [](const ::testing::TestParamInfo<Start>& info) { return std::string(info.param.label); });
 
 using InstallTest = UiTest;
 
-TEST_F(InstallTest, OffersOnlyRemovableDrives)
-{
+TEST_F(InstallTest, OffersOnlyRemovableDrives) {
     Install(kDriveF);
     Process program = Launch(kDriveF);
     HWND dialog = Await(program, kInitDriveTitle);
@@ -79,8 +73,7 @@ TEST_F(InstallTest, OffersOnlyRemovableDrives)
     EXPECT_EQ(0u, program.WaitForExit());
 }
 
-TEST_F(InstallTest, InstallingWritesProgramAndAutorunAndReplacesOldOnes)
-{
+TEST_F(InstallTest, InstallingWritesProgramAndAutorunAndReplacesOldOnes) {
     ASSERT_TRUE(WriteBytes(OnDrive(kDriveQ, L"Vaultkeep.exe"), "an older copy"));
     ASSERT_TRUE(WriteBytes(OnDrive(kDriveQ, L"Autorun.inf"),
                            std::string(kAutorun) + "label=something much longer than ours\n"));
@@ -94,9 +87,10 @@ TEST_F(InstallTest, InstallingWritesProgramAndAutorunAndReplacesOldOnes)
     ASSERT_TRUE(Click(dialog, q));
     HWND offer = Await(program, L"Installation");
     ASSERT_TRUE(offer);
-    EXPECT_EQ(L"Drive Q:\\ has been initialized with the Vaultkeep software.\r\n\r\n"
-              L"Press YES to start the vaultkeep client.",
-              MessageBoxText(offer));
+    EXPECT_EQ(
+        L"Drive Q:\\ has been initialized with the Vaultkeep software.\r\n\r\n"
+        L"Press YES to start the vaultkeep client.",
+        MessageBoxText(offer));
     EXPECT_TRUE(GetDlgItem(offer, IDYES));
     ASSERT_TRUE(Click(offer, IDNO));
     EXPECT_TRUE(WaitForGone(offer));

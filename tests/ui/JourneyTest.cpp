@@ -26,13 +26,11 @@ enum ToolbarButton { kCreateFolder = 0, kEncrypt = 1, kDecrypt = 2, kOpen = 4, k
 constexpr DWORD kJobWaitMs = 30000;
 
 // The names in the drive's root folder.
-std::vector<std::wstring> RootNames(wchar_t letter)
-{
+std::vector<std::wstring> RootNames(wchar_t letter) {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW found;
     HANDLE find = FindFirstFileW(OnDrive(letter, L"*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE)
-        return names;
+    if (find == INVALID_HANDLE_VALUE) return names;
     do {
         names.push_back(found.cFileName);
     } while (FindNextFileW(find, &found));
@@ -41,15 +39,12 @@ std::vector<std::wstring> RootNames(wchar_t letter)
 }
 
 // A name the program gives a container under scrambled names: 24 hex digits and ".vxx".
-bool IsScrambledName(const std::wstring& name)
-{
-    if (name.size() != 28 || name.compare(24, 4, L".vxx") != 0)
-        return false;
+bool IsScrambledName(const std::wstring& name) {
+    if (name.size() != 28 || name.compare(24, 4, L".vxx") != 0) return false;
     return std::all_of(name.begin(), name.begin() + 24, [](wchar_t c) { return iswxdigit(c) != 0; });
 }
 
-std::vector<std::wstring> ScrambledNames(wchar_t letter)
-{
+std::vector<std::wstring> ScrambledNames(wchar_t letter) {
     std::vector<std::wstring> names = RootNames(letter);
     names.erase(std::remove_if(names.begin(), names.end(), [](const std::wstring& n) { return !IsScrambledName(n); }),
                 names.end());
@@ -61,8 +56,7 @@ struct TitleSearch {
     HWND found;
 };
 
-BOOL CALLBACK MatchTitle(HWND window, LPARAM param)
-{
+BOOL CALLBACK MatchTitle(HWND window, LPARAM param) {
     auto* search = reinterpret_cast<TitleSearch*>(param);
     if (IsWindowVisible(window) && Text(window).compare(0, search->prefix.size(), search->prefix) == 0) {
         search->found = window;
@@ -72,43 +66,40 @@ BOOL CALLBACK MatchTitle(HWND window, LPARAM param)
 }
 
 // A visible top-level window of any process whose title begins with `prefix`.
-HWND FindWindowTitled(const std::wstring& prefix)
-{
+HWND FindWindowTitled(const std::wstring& prefix) {
     TitleSearch search{prefix, nullptr};
     EnumWindows(MatchTitle, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
-std::string Describe(const std::vector<std::wstring>& texts)
-{
+std::string Describe(const std::vector<std::wstring>& texts) {
     std::string out = "{";
-    for (const std::wstring& text : texts)
-        out += " \"" + Narrow(text) + "\"";
+    for (const std::wstring& text : texts) out += " \"" + Narrow(text) + "\"";
     return out + " }";
 }
 
 class JourneyTest : public UiTest {
 protected:
     // The row of `name` once the list shows it with this Encrypted text; -1 when it never does.
-    int AwaitRow(const Process& program, const std::wstring& name, const std::wstring& encrypted)
-    {
+    int AwaitRow(const Process& program, const std::wstring& name, const std::wstring& encrypted) {
         int row = -1;
-        WaitUntil([&] {
-            const std::vector<std::wstring> names = ListItemTexts(program, list_, kNameColumn);
-            const std::vector<std::wstring> marks = ListItemTexts(program, list_, kEncryptedColumn);
-            for (size_t i = 0; i < names.size() && i < marks.size(); ++i) {
-                if (names[i] == name && marks[i] == encrypted) {
-                    row = static_cast<int>(i);
-                    return true;
+        WaitUntil(
+            [&] {
+                const std::vector<std::wstring> names = ListItemTexts(program, list_, kNameColumn);
+                const std::vector<std::wstring> marks = ListItemTexts(program, list_, kEncryptedColumn);
+                for (size_t i = 0; i < names.size() && i < marks.size(); ++i) {
+                    if (names[i] == name && marks[i] == encrypted) {
+                        row = static_cast<int>(i);
+                        return true;
+                    }
                 }
-            }
-            return false;
-        }, kJobWaitMs);
+                return false;
+            },
+            kJobWaitMs);
         return row;
     }
 
-    bool Listed(const Process& program, const std::wstring& name)
-    {
+    bool Listed(const Process& program, const std::wstring& name) {
         const std::vector<std::wstring> names = ListItemTexts(program, list_, kNameColumn);
         return std::find(names.begin(), names.end(), name) != names.end();
     }
@@ -116,8 +107,7 @@ protected:
     // Selects the row and presses a toolbar button, as a person does once
     // the program says it is ready again: a command still finishing (its list
     // may already show the result) takes no other.
-    void Press(const Process& program, int row, ToolbarButton button)
-    {
+    void Press(const Process& program, int row, ToolbarButton button) {
         ASSERT_TRUE(WaitUntil([&] { return Text(status_).rfind(L"Ready", 0) == 0; }, kJobWaitMs))
             << "the status bar says " << Narrow(Text(status_));
         ASSERT_TRUE(SelectListItem(program, list_, row));
@@ -129,11 +119,9 @@ protected:
     HWND status_ = nullptr;
 };
 
-TEST_F(JourneyTest, EncryptDecryptCreateFolderRenameAndDeleteFromTheWindow)
-{
+TEST_F(JourneyTest, EncryptDecryptCreateFolderRenameAndDeleteFromTheWindow) {
     std::string original(5000, '\0');
-    for (size_t i = 0; i < original.size(); ++i)
-        original[i] = static_cast<char>((i * 131 + 7) & 0xFF);
+    for (size_t i = 0; i < original.size(); ++i) original[i] = static_cast<char>((i * 131 + 7) & 0xFF);
     ASSERT_NO_FATAL_FAILURE(CreateVault(kDriveR, kPassword, true));
     ASSERT_TRUE(WriteBytes(OnDrive(kDriveR, L"letter.txt"), original));
 

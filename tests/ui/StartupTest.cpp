@@ -12,15 +12,13 @@ const wchar_t kNoMatch[] = L"Passwords do not match.";
 
 using SetupTest = UiTest;
 
-TEST_F(SetupTest, ConfirmWaitsForValidEntriesThenWritesConfigurationAndLogsIn)
-{
+TEST_F(SetupTest, ConfirmWaitsForValidEntriesThenWritesConfigurationAndLogsIn) {
     Install(kDriveR);
     Process program = Launch(kDriveR);
     HWND setup = Await(program, kSetupTitle);
     ASSERT_TRUE(setup);
 
-    EXPECT_EQ(L"What is the name of your childhood best friend?",
-              ControlText(setup, IDC_SETUP_QUESTION));
+    EXPECT_EQ(L"What is the name of your childhood best friend?", ControlText(setup, IDC_SETUP_QUESTION));
     EXPECT_FALSE(ControlVisible(setup, IDC_SETUP_SCRAMBLE));
     EXPECT_TRUE(ControlChecked(setup, IDC_SETUP_SCRAMBLE));
     EXPECT_EQ(L"Too simple.", ControlText(setup, IDC_SETUP_STRENGTH));
@@ -73,8 +71,7 @@ TEST_F(SetupTest, ConfirmWaitsForValidEntriesThenWritesConfigurationAndLogsIn)
     EXPECT_EQ(1u, program.WaitForExit());
 }
 
-TEST_F(SetupTest, LeavingSetupEndsWithOneAndWritesNoConfiguration)
-{
+TEST_F(SetupTest, LeavingSetupEndsWithOneAndWritesNoConfiguration) {
     Install(kDriveR);
     Process program = Launch(kDriveR);
     HWND setup = Await(program, kSetupTitle);
@@ -87,8 +84,7 @@ TEST_F(SetupTest, LeavingSetupEndsWithOneAndWritesNoConfiguration)
     EXPECT_FALSE(Exists(OnDrive(kDriveR, L"Vaultkeep.dat")));
 }
 
-TEST_F(SetupTest, ConfigurationCopiedToAnotherVolumeLeadsToSetupThere)
-{
+TEST_F(SetupTest, ConfigurationCopiedToAnotherVolumeLeadsToSetupThere) {
     ASSERT_NO_FATAL_FAILURE(CreateVault(kDriveR, L"secret12"));
     ASSERT_TRUE(CopyTo(OnDrive(kDriveR, L"Vaultkeep.exe"), OnDrive(kDriveQ, L"Vaultkeep.exe")));
     ASSERT_TRUE(CopyTo(OnDrive(kDriveR, L"Vaultkeep.dat"), OnDrive(kDriveQ, L"Vaultkeep.dat")));
@@ -112,8 +108,7 @@ TEST_F(SetupTest, ConfigurationCopiedToAnotherVolumeLeadsToSetupThere)
 
 using LoginTest = UiTest;
 
-TEST_F(LoginTest, WrongPasswordIsRefusedRightOneOpensMainWindowMenuExitEndsWithZero)
-{
+TEST_F(LoginTest, WrongPasswordIsRefusedRightOneOpensMainWindowMenuExitEndsWithZero) {
     ASSERT_NO_FATAL_FAILURE(CreateVault(kDriveR, L"secret12"));
     Process program = Launch(kDriveR);
     HWND login = Await(program, kLoginTitle);
@@ -140,8 +135,7 @@ TEST_F(LoginTest, WrongPasswordIsRefusedRightOneOpensMainWindowMenuExitEndsWithZ
 
 using SingleInstanceTest = UiTest;
 
-TEST_F(SingleInstanceTest, SecondStartEndsWithOneAndRaisesTheFirstWindow)
-{
+TEST_F(SingleInstanceTest, SecondStartEndsWithOneAndRaisesTheFirstWindow) {
     ASSERT_NO_FATAL_FAILURE(CreateVault(kDriveR, L"secret12"));
     Process first = Launch(kDriveR);
     HWND main = LogIn(first, kDriveR, L"secret12");

@@ -9,13 +9,11 @@ const wchar_t kLoginTitle[] = L"Vaultkeep (Personal Edition) Login";
 const wchar_t kInitDriveTitle[] = L"Vaultkeep (Personal Edition) v1.5m - Initialize Drive";
 const wchar_t kMainClass[] = L"Vaultkeep (Personal Edition)";
 
-std::wstring MainTitle(wchar_t letter)
-{
+std::wstring MainTitle(wchar_t letter) {
     return std::wstring(L"Vaultkeep (Personal Edition) v1.5m - Drive '") + letter + L"'";
 }
 
-void UiTest::SetUp()
-{
+void UiTest::SetUp() {
     ASSERT_EQ(static_cast<UINT>(DRIVE_REMOVABLE), DriveType(kDriveR))
         << "drive R: is missing; run tools/ui-drives.sh before the tests";
     ASSERT_EQ(static_cast<UINT>(DRIVE_REMOVABLE), DriveType(kDriveQ))
@@ -27,41 +25,31 @@ void UiTest::SetUp()
         ASSERT_TRUE(CleanDrive(letter)) << "cannot empty drive " << static_cast<char>(letter);
 }
 
-void UiTest::TearDown()
-{
+void UiTest::TearDown() {
     // Processes are ended by their owners; the files go so that a failed
     // scenario leaves nothing a later one could mistake for its own.
-    for (wchar_t letter : {kDriveR, kDriveQ, kDriveF})
-        CleanDrive(letter);
+    for (wchar_t letter : {kDriveR, kDriveQ, kDriveF}) CleanDrive(letter);
 }
 
-void UiTest::Install(wchar_t letter, const std::wstring& name)
-{
+void UiTest::Install(wchar_t letter, const std::wstring& name) {
     ASSERT_TRUE(CopyTo(ProgramPath(), OnDrive(letter, name)))
         << "cannot copy the program to " << Narrow(OnDrive(letter, name));
 }
 
-Process UiTest::Launch(wchar_t letter, const std::wstring& name)
-{
+Process UiTest::Launch(wchar_t letter, const std::wstring& name) {
     Process process = Process::Start(OnDrive(letter, name), Root(letter));
-    EXPECT_TRUE(process.started()) << "cannot start " << Narrow(OnDrive(letter, name))
-                                   << ", error " << GetLastError();
+    EXPECT_TRUE(process.started()) << "cannot start " << Narrow(OnDrive(letter, name)) << ", error " << GetLastError();
     return process;
 }
 
-HWND UiTest::Await(const Process& process, const std::wstring& title, const wchar_t* className)
-{
+HWND UiTest::Await(const Process& process, const std::wstring& title, const wchar_t* className) {
     HWND window = WaitForTopWindow(process, title, className);
-    if (!window)
-        ADD_FAILURE() << "no window \"" << Narrow(title) << "\" appeared; "
-                      << DescribeWindows(process);
+    if (!window) ADD_FAILURE() << "no window \"" << Narrow(title) << "\" appeared; " << DescribeWindows(process);
     return window;
 }
 
-void UiTest::CompleteSetup(HWND setup, const std::wstring& password, bool scrambleNames)
-{
-    if (scrambleNames)
-        SendMessageW(GetDlgItem(setup, IDC_SETUP_SCRAMBLE), BM_SETCHECK, BST_CHECKED, 0);
+void UiTest::CompleteSetup(HWND setup, const std::wstring& password, bool scrambleNames) {
+    if (scrambleNames) SendMessageW(GetDlgItem(setup, IDC_SETUP_SCRAMBLE), BM_SETCHECK, BST_CHECKED, 0);
     ASSERT_TRUE(SetControlText(setup, IDC_SETUP_PASSWORD, password));
     ASSERT_TRUE(SetControlText(setup, IDC_SETUP_CONFIRM, password));
     ASSERT_TRUE(SetControlText(setup, IDC_SETUP_ANSWER, L"Rumpelstiltskin"));
@@ -69,8 +57,7 @@ void UiTest::CompleteSetup(HWND setup, const std::wstring& password, bool scramb
     ASSERT_TRUE(Click(setup, IDOK));
 }
 
-void UiTest::CreateVault(wchar_t letter, const std::wstring& password, bool scrambleNames)
-{
+void UiTest::CreateVault(wchar_t letter, const std::wstring& password, bool scrambleNames) {
     if (!Exists(OnDrive(letter, L"Vaultkeep.exe"))) {
         ASSERT_NO_FATAL_FAILURE(Install(letter));
     }
@@ -85,11 +72,9 @@ void UiTest::CreateVault(wchar_t letter, const std::wstring& password, bool scra
     ASSERT_TRUE(Exists(OnDrive(letter, L"Vaultkeep.dat")));
 }
 
-HWND UiTest::LogIn(const Process& process, wchar_t letter, const std::wstring& password)
-{
+HWND UiTest::LogIn(const Process& process, wchar_t letter, const std::wstring& password) {
     HWND login = Await(process, kLoginTitle);
-    if (!login)
-        return nullptr;
+    if (!login) return nullptr;
     EXPECT_TRUE(SetControlText(login, IDC_LOGIN_PASSWORD, password));
     EXPECT_TRUE(Click(login, IDOK));
     return Await(process, MainTitle(letter), kMainClass);

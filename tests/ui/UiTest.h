@@ -30,8 +30,7 @@ protected:
 
     // Waits for a window of the process; on failure records what the
     // process shows instead and returns null.
-    HWND Await(const Process& process, const std::wstring& title,
-               const wchar_t* className = L"#32770");
+    HWND Await(const Process& process, const std::wstring& title, const wchar_t* className = L"#32770");
 
     // Fills the setup dialog with valid entries and confirms it.
     void CompleteSetup(HWND setup, const std::wstring& password, bool scrambleNames = false);

@@ -17,14 +17,12 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kWindow
 
 // A visible top-level window of `process` with exactly this title (and this
 // class, when given), or null.
-HWND FindTopWindow(const Process& process, const std::wstring& title,
-                   const wchar_t* className = nullptr);
+HWND FindTopWindow(const Process& process, const std::wstring& title, const wchar_t* className = nullptr);
 // Waits for such a window; gives up early when the process ends.
-HWND WaitForTopWindow(const Process& process, const std::wstring& title,
-                      const wchar_t* className = nullptr, DWORD timeoutMs = kWindowTimeoutMs);
+HWND WaitForTopWindow(const Process& process, const std::wstring& title, const wchar_t* className = nullptr,
+                      DWORD timeoutMs = kWindowTimeoutMs);
 // A dialog or message box: both have the dialog class.
-HWND WaitForDialog(const Process& process, const std::wstring& title,
-                   DWORD timeoutMs = kWindowTimeoutMs);
+HWND WaitForDialog(const Process& process, const std::wstring& title, DWORD timeoutMs = kWindowTimeoutMs);
 bool WaitForGone(HWND window, DWORD timeoutMs = kWindowTimeoutMs);
 
 // The titles and classes of the process's top-level windows, for failure messages.

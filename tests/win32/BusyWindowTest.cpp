@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "app/BusyWindow.h"
-#include "win/Dialog.h"
 #include "res/resource.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "win/Dialog.h"
 
 namespace {
 

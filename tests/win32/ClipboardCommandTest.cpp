@@ -197,12 +197,12 @@ TEST_P(ForeignPaste, MovesOnlyWhenTheWriterAskedForAMove) {
     EXPECT_NE(ListIndex(u"report.doc"), -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Writers, ForeignPaste,
-    ::testing::Values(ForeignCase{"cut, wide names", true, DROPEFFECT_MOVE, true},
-                      // The system's file manager offers a copy as copy-or-link.
-                      ForeignCase{"copy, wide names", true, DROPEFFECT_COPY | DROPEFFECT_LINK, false},
-                      ForeignCase{"no drop effect, ANSI names", false, 0, false}));
+INSTANTIATE_TEST_SUITE_P(Writers, ForeignPaste,
+                         ::testing::Values(ForeignCase{"cut, wide names", true, DROPEFFECT_MOVE, true},
+                                           // The system's file manager offers a copy as copy-or-link.
+                                           ForeignCase{"copy, wide names", true, DROPEFFECT_COPY | DROPEFFECT_LINK,
+                                                       false},
+                                           ForeignCase{"no drop effect, ANSI names", false, 0, false}));
 
 TEST_F(ClipboardTest, PasteWithoutFilesOnTheClipboardDoesNothing) {
     ASSERT_TRUE(OpenClipboard(nullptr));

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "commands/CommandTable.h"
+#include "explorer/DirTree.h"
 #include "explorer/ExplorerState.h"
 #include "explorer/FileList.h"
 #include "explorer/MainWindow.h"
-#include "explorer/DirTree.h"
 #include "explorer/ScanThreads.h"
 #include "platform/win32/Wide.h"
 #include "tests/core/JobFixture.h"
@@ -106,9 +106,7 @@ protected:
         }
     }
 
-    HTREEITEM TreeItem(const std::u16string& relative) {
-        return g_dirTree.LookupItemQuietly(drive.path() + relative);
-    }
+    HTREEITEM TreeItem(const std::u16string& relative) { return g_dirTree.LookupItemQuietly(drive.path() + relative); }
     static HTREEITEM Caret() { return TreeView_GetSelection(g_dirTree.hwnd()); }
 
     // A container whose stored name is `storedName`, under the file name `fileName`.

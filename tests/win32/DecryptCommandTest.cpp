@@ -10,9 +10,9 @@
 #include "commands/DecryptCommand.h"
 #include "explorer/ScanThreads.h"
 #include "plan/CopyRoom.h"
-#include "rules/TreePaths.h"
 #include "platform/Faults.h"
 #include "res/resource.h"
+#include "rules/TreePaths.h"
 
 namespace {
 
@@ -89,8 +89,9 @@ TEST_F(DecryptCommandTest, InPlaceDecryptsBesideTheContainerAndReportsPlainFiles
 
     ASSERT_EQ(prompt.shown().size(), 1u) << MessagesText();
     const ShownMessage& shown = prompt.shown()[0];
-    EXPECT_EQ(Printable(shown.text), "The file you have selected is not encrypted.   Please select an encrypted file "
-                                     "before pressing the decrypt button.");
+    EXPECT_EQ(Printable(shown.text),
+              "The file you have selected is not encrypted.   Please select an encrypted file "
+              "before pressing the decrypt button.");
     EXPECT_EQ(Printable(shown.caption), "Vaultkeep Error");
     EXPECT_EQ(shown.style, platform::kMbOk);
     EXPECT_EQ(ReadAll(drive / u"one.txt"), "first");
@@ -168,7 +169,8 @@ TEST_P(ForgedStoredName, IsRefusedAndNothingLandsOutsideTheFolder) {
 
     EXPECT_FALSE(platform::FileExists(outer / u"x")) << "written outside the chosen folder";
     EXPECT_FALSE(platform::FileExists(drive / u"x")) << "written outside the container's folder";
-    const platform::Path soundPlain = GetParam() == DecryptWay::kInPlace ? drive / u"In\\sound.txt" : chosen + u"\\sound.txt";
+    const platform::Path soundPlain =
+        GetParam() == DecryptWay::kInPlace ? drive / u"In\\sound.txt" : chosen + u"\\sound.txt";
     EXPECT_EQ(ReadAll(soundPlain), "sound");
     EXPECT_EQ(Decipher(forged), "forged") << "the refused container stays as it was";
     ASSERT_EQ(prompt.shown().size(), 1u) << MessagesText();
@@ -203,7 +205,8 @@ TEST_F(FolderTree, WithoutSelectionTheCurrentFolderIsMirroredIntoTheChosenFolder
     Run(command::kDecrypt);
 
     ASSERT_EQ(prompt.folderTitles().size(), 1u);
-    EXPECT_EQ(Printable(prompt.folderTitles()[0]), "Select the destination folder to decrypt " + Printable(drive.path()));
+    EXPECT_EQ(Printable(prompt.folderTitles()[0]),
+              "Select the destination folder to decrypt " + Printable(drive.path()));
     EXPECT_TRUE(prompt.shown().empty()) << MessagesText();
     EXPECT_EQ(FilesBelow(destination.path()), mirrored_);
     EXPECT_FALSE(platform::FileExists(destination / u"Empty")) << "folders without files are not made";
@@ -273,8 +276,9 @@ TEST_P(DirectoryError, TheCurrentFolderIsRefused) {
     Run(command::kDecrypt);
 
     ASSERT_EQ(prompt.shown().size(), 1u) << MessagesText();
-    EXPECT_EQ(Printable(prompt.shown()[0].text), "You can not decrypt files into the current directory.  Please try "
-                                                 "again and select a different directory.");
+    EXPECT_EQ(Printable(prompt.shown()[0].text),
+              "You can not decrypt files into the current directory.  Please try "
+              "again and select a different directory.");
     EXPECT_EQ(Printable(prompt.shown()[0].caption), "Directory Error");
     EXPECT_EQ(prompt.shown()[0].style, platform::kMbOk);
     EXPECT_EQ(FilesBelow(drive.path()), before);

@@ -33,8 +33,8 @@ TEST_F(DeleteCommandTest, OneRowIsNamedByItsStoredNameOrItsPath) {
     Select({u"report.doc"});
     prompt.Answer(platform::kIdNo);
     DeleteFromList();
-    EXPECT_TRUE(ShownOnce("Are you sure you would like to delete 'report.doc'?", "Delete Confirmation",
-                          platform::kMbYesNo));
+    EXPECT_TRUE(
+        ShownOnce("Are you sure you would like to delete 'report.doc'?", "Delete Confirmation", platform::kMbYesNo));
     EXPECT_TRUE(Exists(drive / u"A1B2.vxx")) << "declined, yet removed";
 
     prompt.Clear();
@@ -64,8 +64,7 @@ TEST_F(DeleteCommandTest, SeveralRowsAreCountedAndFoldersGoWithEverythingInThem)
     Select({u"secret.txt", u"notes.txt", u"Project"});
     prompt.Answer(platform::kIdYes);
     DeleteFromList();
-    EXPECT_TRUE(ShownOnce("Are you sure you would like to delete 3 items?", "Delete Confirmation",
-                          platform::kMbYesNo));
+    EXPECT_TRUE(ShownOnce("Are you sure you would like to delete 3 items?", "Delete Confirmation", platform::kMbYesNo));
     EXPECT_TRUE(ListNames(drive.path()) == std::vector<std::u16string>{u"Vaultkeep.dat"})
         << "left on the drive: " << ListNames(drive.path()).size() << " entries";
     EXPECT_EQ(TreeItem(u"Project"), nullptr) << "the deleted folder keeps its tree item";

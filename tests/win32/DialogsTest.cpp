@@ -8,17 +8,17 @@
 #include <functional>
 #include <vector>
 
-#include "dialogs/Ending.h"
-#include "dialogs/ProgressDialog.h"
-#include "dialogs/ConfirmOverwriteDialog.h"
-#include "platform/win32/Wide.h"
-#include "res/resource.h"
-#include "tests/core/JobFixture.h"
 #include "dialogs/ChangePasswordDialog.h"
+#include "dialogs/ConfirmOverwriteDialog.h"
+#include "dialogs/Ending.h"
 #include "dialogs/LoginDialog.h"
 #include "dialogs/LostPasswordDialog.h"
 #include "dialogs/OptionsDialog.h"
+#include "dialogs/ProgressDialog.h"
 #include "dialogs/SetupDialog.h"
+#include "platform/win32/Wide.h"
+#include "res/resource.h"
+#include "tests/core/JobFixture.h"
 
 namespace {
 
@@ -146,8 +146,10 @@ TEST_F(DialogTest, SetupEnablesConfirmOnlyForValidEntries) {
         const char* answerMessage;
     };
     const Step steps[] = {
-        {IDC_SETUP_PASSWORD, u"abcdefgh12", false, "Medium.", "Passwords do not match.", "Must be 8 characters or longer."},
-        {IDC_SETUP_CONFIRM, u"abcdefgh1", false, "Medium.", "Passwords do not match.", "Must be 8 characters or longer."},
+        {IDC_SETUP_PASSWORD, u"abcdefgh12", false, "Medium.", "Passwords do not match.",
+         "Must be 8 characters or longer."},
+        {IDC_SETUP_CONFIRM, u"abcdefgh1", false, "Medium.", "Passwords do not match.",
+         "Must be 8 characters or longer."},
         {IDC_SETUP_CONFIRM, u"abcdefgh12", false, "Medium.", "", "Must be 8 characters or longer."},
         {IDC_SETUP_ANSWER, u"1234567", false, "Medium.", "", "Must be 8 characters or longer."},
         {IDC_SETUP_ANSWER, u"12345678", true, "Medium.", "", ""},
@@ -355,8 +357,8 @@ TEST_F(DialogTest, ChangePasswordCutsEntriesTo63Characters) {
         bool accepted;
     };
     const Case cases[] = {
-        {p63, p63 + u"zzz", true},           // the extra characters are cut away
-        {p63 + u"a", p63 + u"a", false},     // a 64-character password cannot be typed here
+        {p63, p63 + u"zzz", true},        // the extra characters are cut away
+        {p63 + u"a", p63 + u"a", false},  // a 64-character password cannot be typed here
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setupPassword.size());
@@ -620,8 +622,8 @@ TEST_F(ProgressTest, EncryptShowsCountAndEndsWithZero) {
 }
 
 TEST_F(ProgressTest, FinishedEncryptionRestartsTheMainWindowsListTimer) {
-    const HWND main = CreateWindowExW(0, L"STATIC", L"main", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                                      nullptr, nullptr);
+    const HWND main =
+        CreateWindowExW(0, L"STATIC", L"main", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(main, nullptr);
     platform::SetMainWindow(main);
     WriteAll(drive / u"list.bin", "refresh me");

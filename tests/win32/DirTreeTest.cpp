@@ -14,16 +14,16 @@
 #include <vector>
 
 #include "engine/EncryptJob.h"
+#include "explorer/DirTree.h"
 #include "explorer/ExplorerState.h"
 #include "explorer/FileList.h"
-#include "rules/ListTexts.h"
-#include "explorer/DirTree.h"
 #include "explorer/ScanThreads.h"
 #include "platform/Text.h"
 #include "platform/win32/Wide.h"
+#include "rules/ListTexts.h"
 #include "tests/support/TempDir.h"
-#include "tests/win32/PumpMessages.h"
 #include "tests/win32/HostWindow.h"
+#include "tests/win32/PumpMessages.h"
 #include "win/UiMailbox.h"
 
 namespace {
@@ -171,8 +171,8 @@ protected:
 // ------------------------------------------------------------------ rescan --
 
 TEST_F(DirTreeTest, RescanBuildsTheFolderTreeSortedWithoutDotFoldersOrFiles) {
-    Make({u"Zeta", u"alpha", u"Beta", u"Beta\\Inner", u"Beta\\Inner\\Deep", u".config", u".config\\Sub",
-          u"Beta\\.git"});
+    Make(
+        {u"Zeta", u"alpha", u"Beta", u"Beta\\Inner", u"Beta\\Inner\\Deep", u".config", u".config\\Sub", u"Beta\\.git"});
     WriteAll(At(u"file.txt"), "x");
     WriteAll(At(u"Beta\\notes.txt"), "x");
 
@@ -193,10 +193,9 @@ TEST_F(DirTreeTest, SecondRescanAddsAndRemovesExactlyTheChangedFolders) {
     RescanOnThread();
     HTREEITEM keep = g_dirTree.LookupItemQuietly(At(u"A\\Keep"));
     HTREEITEM stay = g_dirTree.LookupItemQuietly(At(u"Stay"));
-    const std::set<HTREEITEM> doomed = {g_dirTree.LookupItemQuietly(At(u"A\\B")),
-                                        g_dirTree.LookupItemQuietly(At(u"A\\B\\C")),
-                                        g_dirTree.LookupItemQuietly(At(u"Gone")),
-                                        g_dirTree.LookupItemQuietly(At(u"Gone\\Child"))};
+    const std::set<HTREEITEM> doomed = {
+        g_dirTree.LookupItemQuietly(At(u"A\\B")), g_dirTree.LookupItemQuietly(At(u"A\\B\\C")),
+        g_dirTree.LookupItemQuietly(At(u"Gone")), g_dirTree.LookupItemQuietly(At(u"Gone\\Child"))};
     ASSERT_EQ(doomed.size(), 4u);
     ASSERT_EQ(doomed.count(nullptr), 0u);
     ASSERT_NE(g_dirTree.FindItemByPath(At(u"A\\Keep"), g_dirTree.rootItem()), nullptr);
@@ -262,9 +261,7 @@ struct LookupCase {
     const char16_t* found;     // the item's path relative to the root, or null
 };
 
-std::ostream& operator<<(std::ostream& out, const LookupCase& c) {
-    return out << platform::ToUtf8(c.searched);
-}
+std::ostream& operator<<(std::ostream& out, const LookupCase& c) { return out << platform::ToUtf8(c.searched); }
 
 class FindItemByPathTest : public DirTreeTest, public ::testing::WithParamInterface<LookupCase> {};
 
@@ -405,7 +402,7 @@ TEST_F(WatcherTest, AFolderRenamedOutsideIsRelabelledRebasedAndReported) {
     ASSERT_TRUE(MoveAsAnotherProgram(At(u"Old"), At(u"New")));
     ASSERT_TRUE(WaitUntil([&] { return Shows(u"New\\Inner\\Deep"); })) << "tree: " << ::testing::PrintToString(Tree());
 
-    const std::vector<std::string> expected = {"", "Base", "Base\\Deep", "New", "New\\Inner", "New\\Inner\\Deep",
+    const std::vector<std::string> expected = {"",     "Base", "Base\\Deep", "New", "New\\Inner", "New\\Inner\\Deep",
                                                "Ready"};
     EXPECT_EQ(Tree(), expected);
     EXPECT_EQ(g_dirTree.LookupItemQuietly(At(u"New")), old) << "the item should be relabelled, not replaced";
@@ -418,11 +415,9 @@ TEST_F(WatcherTest, AFolderRenamedOutsideIsRelabelledRebasedAndReported) {
 
 TEST_F(WatcherTest, ChangesInsideFoldersThatExistedBeforeTheWatchAreFollowed) {
     Make({u"Base\\Deep\\Made"});
-    ASSERT_TRUE(WaitUntil([&] { return Shows(u"Base\\Deep\\Made"); }))
-        << "tree: " << ::testing::PrintToString(Tree());
+    ASSERT_TRUE(WaitUntil([&] { return Shows(u"Base\\Deep\\Made"); })) << "tree: " << ::testing::PrintToString(Tree());
     ASSERT_TRUE(MoveAsAnotherProgram(At(u"Base\\Deep\\Made"), At(u"Base\\Deep\\Named")));
-    ASSERT_TRUE(WaitUntil([&] { return Shows(u"Base\\Deep\\Named"); }))
-        << "tree: " << ::testing::PrintToString(Tree());
+    ASSERT_TRUE(WaitUntil([&] { return Shows(u"Base\\Deep\\Named"); })) << "tree: " << ::testing::PrintToString(Tree());
     ASSERT_TRUE(RemoveFolder(At(u"Base\\Deep\\Named")));
     ASSERT_TRUE(WaitUntil([&] { return !Shows(u"Base\\Deep\\Named"); }));
     const std::vector<std::string> expected = {"", "Base", "Base\\Deep", "Ready"};
@@ -435,8 +430,7 @@ TEST_F(WatcherTest, AFolderMovedUnderAnotherFolderMovesInTheTree) {
     ASSERT_TRUE(MoveAsAnotherProgram(At(u"Mover"), At(u"Base\\Mover")));
     ASSERT_TRUE(WaitUntil([&] { return Shows(u"Base\\Mover\\Child"); }))
         << "tree: " << ::testing::PrintToString(Tree());
-    const std::vector<std::string> expected = {"", "Base", "Base\\Deep", "Base\\Mover", "Base\\Mover\\Child",
-                                               "Ready"};
+    const std::vector<std::string> expected = {"", "Base", "Base\\Deep", "Base\\Mover", "Base\\Mover\\Child", "Ready"};
     EXPECT_EQ(Tree(), expected);
 }
 

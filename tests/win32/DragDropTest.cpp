@@ -112,13 +112,12 @@ TEST_P(ListDragOntoTreeFolder, ShowsTheSelectionsCursorAndMovesItThere) {
     EXPECT_TRUE(TimerArmed(kTimerRepaint));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Selections, ListDragOntoTreeFolder,
-    ::testing::Values(// Wine's shell refuses to move several plain files in one operation
-                      // (Windows' does not): one file stands for them.
-                      CursorCase{"files only", {u"a.txt"}, IDC_CURSOR_DRAG_FILES},
-                      CursorCase{"folders only", {u"Album"}, IDC_CURSOR_DRAG_FOLDERS},
-                      CursorCase{"files and folders", {u"Album", u"a.txt"}, IDC_CURSOR_DRAG_BOTH}));
+INSTANTIATE_TEST_SUITE_P(Selections, ListDragOntoTreeFolder,
+                         ::testing::Values(  // Wine's shell refuses to move several plain files in one operation
+                                             // (Windows' does not): one file stands for them.
+                             CursorCase{"files only", {u"a.txt"}, IDC_CURSOR_DRAG_FILES},
+                             CursorCase{"folders only", {u"Album"}, IDC_CURSOR_DRAG_FOLDERS},
+                             CursorCase{"files and folders", {u"Album", u"a.txt"}, IDC_CURSOR_DRAG_BOTH}));
 
 TEST_F(DragTest, ListDragOntoAListFolderHighlightsItAndMovesThere) {
     Select({u"a.txt", u"Album"});

@@ -3,8 +3,8 @@
 // open-file dialog.
 #include "tests/win32/FileCommandFixture.h"
 
-#include "rules/TreePaths.h"
 #include "platform/Faults.h"
+#include "rules/TreePaths.h"
 
 namespace {
 

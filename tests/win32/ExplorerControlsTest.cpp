@@ -101,8 +101,8 @@ private:
 
 // A list box that keeps exactly the height it is given.
 HWND CreatePane(HWND parent) {
-    return CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOINTEGRALHEIGHT, 0, 0, 10,
-                           10, parent, nullptr, Instance(), nullptr);
+    return CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOINTEGRALHEIGHT, 0, 0, 10, 10,
+                           parent, nullptr, Instance(), nullptr);
 }
 
 // ----------------------------------------------------------------- splitter --
@@ -127,7 +127,9 @@ protected:
     // Presses on the bar, moves along the split axis to `to` and ends there.
     void Drag(HWND splitter, int orientation, int from, int to, bool release) {
         const int across = 10;
-        auto at = [&](int along) { return orientation == kSplitSideBySide ? Point(along, across) : Point(across, along); };
+        auto at = [&](int along) {
+            return orientation == kSplitSideBySide ? Point(along, across) : Point(across, along);
+        };
         SendMessageW(splitter, WM_LBUTTONDOWN, MK_LBUTTON, at(from));
         SendMessageW(splitter, WM_MOUSEMOVE, MK_LBUTTON, at((from + to) / 2));
         SendMessageW(splitter, WM_MOUSEMOVE, MK_LBUTTON, at(to));
@@ -220,15 +222,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SplitterDrag,
                              // Past the right edge: width - 4, the right pane disappears.
                              DragCase{2, 0, 450, 396},
                              // Left of the window (negative client x).
-                             DragCase{2, 0, -30, 0},
-                             DragCase{2, 0, 200, 198},
+                             DragCase{2, 0, -30, 0}, DragCase{2, 0, 200, 198},
                              // Measured from the right: position = width - x - 1.
-                             DragCase{2, 1, 200, 400 - 199 - 4},
-                             DragCase{2, 1, 1, 0},
-                             DragCase{2, 1, 450, 396},
-                             DragCase{1, 0, 1, 0},
-                             DragCase{1, 0, 350, 296},
-                             DragCase{1, 1, 100, 300 - 199 - 4}));
+                             DragCase{2, 1, 200, 400 - 199 - 4}, DragCase{2, 1, 1, 0}, DragCase{2, 1, 450, 396},
+                             DragCase{1, 0, 1, 0}, DragCase{1, 0, 350, 296}, DragCase{1, 1, 100, 300 - 199 - 4}));
 
 TEST_F(SplitterTest, EscapeDuringADragKeepsThePanesAndGivesTheFocusBack) {
     HWND splitter = MakeSplitter(kSplitSideBySide, 120, 0);

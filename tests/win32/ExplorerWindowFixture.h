@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "explorer/DirTree.h"
 #include "explorer/ExplorerState.h"
 #include "explorer/FileList.h"
 #include "explorer/MainExplorerView.h"
 #include "explorer/MainWindow.h"
-#include "explorer/DirTree.h"
 #include "platform/Text.h"
 #include "platform/win32/Wide.h"
 #include "tests/support/ScriptedPrompt.h"
@@ -47,7 +47,9 @@ inline HWND SharedMainWindow() {
     return window;
 }
 
-inline bool Exists(const platform::Path& path) { return GetFileAttributesW(platform::W(path)) != INVALID_FILE_ATTRIBUTES; }
+inline bool Exists(const platform::Path& path) {
+    return GetFileAttributesW(platform::W(path)) != INVALID_FILE_ATTRIBUTES;
+}
 inline bool MakeFolder(const platform::Path& path) { return CreateDirectoryW(platform::W(path), nullptr) != FALSE; }
 
 // A screen point inside `area` of `window` (client coordinates).

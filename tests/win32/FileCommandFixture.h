@@ -12,16 +12,16 @@
 #include <vector>
 
 #include "commands/CommandTable.h"
+#include "explorer/DirTree.h"
 #include "explorer/ExplorerState.h"
 #include "explorer/FileList.h"
 #include "explorer/MainExplorerView.h"
 #include "explorer/MainWindow.h"
-#include "explorer/DirTree.h"
 #include "platform/Text.h"
 #include "platform/win32/Wide.h"
 #include "tests/core/JobFixture.h"
-#include "tests/win32/PumpMessages.h"
 #include "tests/win32/HostWindow.h"
+#include "tests/win32/PumpMessages.h"
 #include "vault/VaultSession.h"
 #include "win/UiMailbox.h"
 

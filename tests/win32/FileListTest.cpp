@@ -22,8 +22,8 @@
 #include "platform/Text.h"
 #include "platform/win32/Wide.h"
 #include "tests/core/JobFixture.h"
-#include "tests/win32/PumpMessages.h"
 #include "tests/win32/HostWindow.h"
+#include "tests/win32/PumpMessages.h"
 
 // Listens in place of the command dispatcher: remembers the codes it was given.
 std::vector<int> g_commands;
@@ -130,8 +130,7 @@ std::vector<uint32_t> ItemPicture(int index) {
 // taken from its file rather than from any image list the program shares.
 std::vector<uint32_t> ShellPicture(const wchar_t* name, DWORD attributes) {
     SHFILEINFOW info{};
-    if (!SHGetFileInfoW(name, attributes, &info, sizeof info, SHGFI_ICONLOCATION | SHGFI_USEFILEATTRIBUTES))
-        return {};
+    if (!SHGetFileInfoW(name, attributes, &info, sizeof info, SHGFI_ICONLOCATION | SHGFI_USEFILEATTRIBUTES)) return {};
     HICON icon = nullptr;
     if (ExtractIconExW(info.szDisplayName, info.iIcon, nullptr, &icon, 1) == 0 || !icon) return {};
     std::vector<uint32_t> pixels = Pixels([&](HDC dc) { DrawIconEx(dc, 0, 0, icon, 16, 16, 0, nullptr, DI_NORMAL); });
@@ -211,8 +210,8 @@ TEST_F(FileListTest, FillShowsFoldersFilesAndContainersUnderTheirStoredNames) {
 
     std::vector<std::string> names = Names();
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Sub", "almost.txt", "empty.txt", "secret.txt", "two.doc",
-                                               "vaultkeep.txt"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Sub", "almost.txt", "empty.txt", "secret.txt", "two.doc", "vaultkeep.txt"}));
     struct Row {
         std::string name;
         std::u16string encrypted, size;

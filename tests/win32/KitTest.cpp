@@ -38,8 +38,7 @@ public:
             return RegisterClassExW(&windowClass) != 0;
         }();
         if (!registered) return nullptr;
-        return CreateBound(0, L"KitTestCounter", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                           GetModuleHandleW(nullptr));
+        return CreateBound(0, L"KitTestCounter", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr));
     }
 
     int counted = 0;
@@ -154,9 +153,7 @@ TEST_F(Mailbox, WorkFromAWorkerRunsOnTheUiThreadBeforeRunReturns) {
     const DWORD uiThread = GetCurrentThreadId();
     std::atomic<DWORD> ranOn{0};
     std::atomic<bool> returned{false};
-    OnWorker([&] {
-        returned = mailbox_.Run([&] { ranOn = GetCurrentThreadId(); });
-    });
+    OnWorker([&] { returned = mailbox_.Run([&] { ranOn = GetCurrentThreadId(); }); });
     EXPECT_TRUE(returned);
     EXPECT_EQ(ranOn.load(), uiThread);
 }

@@ -3,10 +3,10 @@
 #pragma once
 #include <windows.h>
 
+#include "explorer/DirTree.h"
 #include "explorer/ExplorerState.h"
 #include "explorer/MainExplorerView.h"
 #include "explorer/MainWindow.h"
-#include "explorer/DirTree.h"
 #include "platform/win32/Wide.h"
 #include "tests/support/TempDir.h"
 #include "tests/win32/PumpMessages.h"

@@ -14,18 +14,18 @@
 #include "commands/CommandTable.h"
 #include "commands/ContextMenu.h"
 #include "commands/ExplorerView.h"
+#include "explorer/DirTree.h"
 #include "explorer/ExplorerState.h"
 #include "explorer/FileList.h"
 #include "explorer/MainExplorerView.h"
 #include "explorer/MainWindow.h"
-#include "explorer/DirTree.h"
 #include "platform/Clock.h"
 #include "platform/win32/Wide.h"
 #include "res/resource.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TempDir.h"
-#include "vault/VaultConfig.h"
 #include "tests/win32/PumpMessages.h"
+#include "vault/VaultConfig.h"
 
 namespace {
 
@@ -52,17 +52,15 @@ TEST_P(Placement, SizeFollowsTheScreenWidthAndTheWindowIsCentred) {
     EXPECT_EQ(got.y, c.expected.y);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, Placement,
-                         ::testing::Values(PlacementCase{1024, 768, {72, 64, 880, 640}},
-                                           PlacementCase{1280, 1024, {150, 162, 980, 700}},
-                                           PlacementCase{800, 600, {10, 10, 780, 580}},
-                                           PlacementCase{1023, 768, {121, 94, 780, 580}},
-                                           PlacementCase{1200, 900, {160, 130, 880, 640}},
-                                           PlacementCase{1201, 900, {110, 100, 980, 700}},
-                                           // Odd remainders round towards zero.
-                                           PlacementCase{1025, 769, {72, 64, 880, 640}},
-                                           // A screen smaller than the window puts it partly off screen.
-                                           PlacementCase{640, 480, {-70, -50, 780, 580}}));
+INSTANTIATE_TEST_SUITE_P(
+    Screens, Placement,
+    ::testing::Values(PlacementCase{1024, 768, {72, 64, 880, 640}}, PlacementCase{1280, 1024, {150, 162, 980, 700}},
+                      PlacementCase{800, 600, {10, 10, 780, 580}}, PlacementCase{1023, 768, {121, 94, 780, 580}},
+                      PlacementCase{1200, 900, {160, 130, 880, 640}}, PlacementCase{1201, 900, {110, 100, 980, 700}},
+                      // Odd remainders round towards zero.
+                      PlacementCase{1025, 769, {72, 64, 880, 640}},
+                      // A screen smaller than the window puts it partly off screen.
+                      PlacementCase{640, 480, {-70, -50, 780, 580}}));
 
 TEST(MainWindowTitle, NamesTheDrive) {
     EXPECT_EQ(Printable(MainWindowTitle(u'E')), "Vaultkeep (Personal Edition) v1.5m - Drive 'E'");
@@ -116,25 +114,17 @@ TEST_P(TimerSteps, RefreshesWaitForCommandsAndEncryption) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TimerSteps,
-    ::testing::Values(TimerCase{200, false, false, TimerStep::kRefreshList},
-                      TimerCase{200, true, false, TimerStep::kWait},
-                      TimerCase{200, false, true, TimerStep::kPostpone},
-                      TimerCase{200, true, true, TimerStep::kPostpone},
-                      TimerCase{202, false, false, TimerStep::kRefreshListEnabled},
-                      TimerCase{202, true, false, TimerStep::kWait},
-                      TimerCase{202, false, true, TimerStep::kPostpone},
-                      TimerCase{300, false, false, TimerStep::kRepaint},
-                      TimerCase{300, true, false, TimerStep::kWait},
-                      TimerCase{300, false, true, TimerStep::kPostpone},
-                      TimerCase{400, false, false, TimerStep::kShowFreeSpace},
-                      TimerCase{400, true, false, TimerStep::kShowFreeSpace},
-                      TimerCase{400, false, true, TimerStep::kPostpone},
-                      TimerCase{1000, false, false, TimerStep::kCheckIdle},
-                      // The idle close never ends the program under a running command or job.
-                      TimerCase{1000, true, false, TimerStep::kWait},
-                      TimerCase{1000, false, true, TimerStep::kWait},
-                      TimerCase{100, false, false, TimerStep::kIgnore},
-                      TimerCase{201, false, true, TimerStep::kIgnore}));
+    ::testing::Values(
+        TimerCase{200, false, false, TimerStep::kRefreshList}, TimerCase{200, true, false, TimerStep::kWait},
+        TimerCase{200, false, true, TimerStep::kPostpone}, TimerCase{200, true, true, TimerStep::kPostpone},
+        TimerCase{202, false, false, TimerStep::kRefreshListEnabled}, TimerCase{202, true, false, TimerStep::kWait},
+        TimerCase{202, false, true, TimerStep::kPostpone}, TimerCase{300, false, false, TimerStep::kRepaint},
+        TimerCase{300, true, false, TimerStep::kWait}, TimerCase{300, false, true, TimerStep::kPostpone},
+        TimerCase{400, false, false, TimerStep::kShowFreeSpace}, TimerCase{400, true, false, TimerStep::kShowFreeSpace},
+        TimerCase{400, false, true, TimerStep::kPostpone}, TimerCase{1000, false, false, TimerStep::kCheckIdle},
+        // The idle close never ends the program under a running command or job.
+        TimerCase{1000, true, false, TimerStep::kWait}, TimerCase{1000, false, true, TimerStep::kWait},
+        TimerCase{100, false, false, TimerStep::kIgnore}, TimerCase{201, false, true, TimerStep::kIgnore}));
 
 // The menu as one line: "id text" per entry, "-" for a separator, ">" before
 // entries of the open-with submenu.
@@ -180,18 +170,19 @@ INSTANTIATE_TEST_SUITE_P(
                         "104 Refresh Directory"},
         ContextMenuCase{"empty folder, files on the clipboard", Facts(false, true, false, 0, OpenWithOffer::kNothing),
                         "104 Refresh Directory | - | 110 Paste"},
-        ContextMenuCase{"container without a program",
-                        Facts(true, false, true, 1, OpenWithOffer::kChooseProgram),
+        ContextMenuCase{"container without a program", Facts(true, false, true, 1, OpenWithOffer::kChooseProgram),
                         "104 Refresh Directory | - | 103 Decrypt | 106 Decrypt to ... | 102 Run or open | - | "
                         "107 Open With... | - | 108 Cut | 109 Copy | - | 100 Rename | 101 Delete"},
-        ContextMenuCase{"plain file with a program, files on the clipboard",
-                        Facts(true, true, false, 1, OpenWithOffer::kProgram),
-                        "104 Refresh Directory | - | 105 Encrypt | - | >300 Notepad | >- | >107 Choose Program... | - | "
-                        "108 Cut | 109 Copy | 110 Paste | - | 100 Rename | 101 Delete"},
-        ContextMenuCase{"two items selected", Facts(true, false, false, 2, OpenWithOffer::kProgram),
-                        "104 Refresh Directory | - | 105 Encrypt | - | 108 Cut | 109 Copy | - | 100 Rename | 101 Delete"},
-        ContextMenuCase{"program that runs itself", Facts(true, false, false, 1, OpenWithOffer::kNothing),
-                        "104 Refresh Directory | - | 105 Encrypt | - | 108 Cut | 109 Copy | - | 100 Rename | 101 Delete"}));
+        ContextMenuCase{
+            "plain file with a program, files on the clipboard", Facts(true, true, false, 1, OpenWithOffer::kProgram),
+            "104 Refresh Directory | - | 105 Encrypt | - | >300 Notepad | >- | >107 Choose Program... | - | "
+            "108 Cut | 109 Copy | 110 Paste | - | 100 Rename | 101 Delete"},
+        ContextMenuCase{
+            "two items selected", Facts(true, false, false, 2, OpenWithOffer::kProgram),
+            "104 Refresh Directory | - | 105 Encrypt | - | 108 Cut | 109 Copy | - | 100 Rename | 101 Delete"},
+        ContextMenuCase{
+            "program that runs itself", Facts(true, false, false, 1, OpenWithOffer::kNothing),
+            "104 Refresh Directory | - | 105 Encrypt | - | 108 Cut | 109 Copy | - | 100 Rename | 101 Delete"}));
 
 TEST(OpenWithOffer, FollowsTheAssociation) {
     EXPECT_EQ(ChooseOpenWithOffer(u"", true), OpenWithOffer::kNothing);
@@ -361,9 +352,7 @@ TEST_F(MainWindowTest, BusyWithoutDisablingLeavesTheWindowEnabled) {
 
 TEST_F(MainWindowTest, EndingABusyStateThatStartedAtReadyRecomputesTheFreeSpace) {
     SetStatusText(u"Ready. stale figures");
-    {
-        BusyScope busy(true, u"Processing Command");
-    }
+    { BusyScope busy(true, u"Processing Command"); }
     const std::u16string text = StatusText();
     const std::u16string tail = u" in " + g_explorer.currentFolder;
     EXPECT_EQ(Printable(text.substr(0, 21)), "Ready.   Free Space: ");
@@ -421,11 +410,10 @@ TEST_P(MenuCommands, ReachTheirCommand) {
     EXPECT_FALSE(IsCommandBusy());
 }
 
-INSTANTIATE_TEST_SUITE_P(Menu, MenuCommands,
-                         ::testing::Values(MenuCase{IDM_FILE_OPEN,
-                                                    "You must select a file in the right window in order to run or open it."},
-                                           MenuCase{IDM_FILE_DELETE,
-                                                    "You may not delete the root directory on the drive."}));
+INSTANTIATE_TEST_SUITE_P(
+    Menu, MenuCommands,
+    ::testing::Values(MenuCase{IDM_FILE_OPEN, "You must select a file in the right window in order to run or open it."},
+                      MenuCase{IDM_FILE_DELETE, "You may not delete the root directory on the drive."}));
 
 TEST_F(MainWindowTest, MenuEncryptAndDecryptWithoutSelectionAskForFilesAndForAFolder) {
     ListView_SetItemState(g_fileList.hwnd(), -1, 0, LVIS_SELECTED);
@@ -524,9 +512,7 @@ TEST_F(IdleClose, WaitsForARunningCommand) {
 
 TEST_F(MainWindowTest, PumpingInsideACommandKeepsAQuitRequest) {
     PostQuitMessage(7);
-    {
-        BusyScope busy(true, u"Processing Command");
-    }
+    { BusyScope busy(true, u"Processing Command"); }
     PumpMessages();
     WPARAM code = 0;
     ASSERT_TRUE(TakeQuit(&code));
@@ -619,9 +605,12 @@ TEST(CommandTable, EveryMenuItemAcceleratorAndContextChoiceReachesExactlyOneReco
     for (bool focused : {false, true})
         for (bool clipboard : {false, true})
             for (bool container : {false, true})
-                for (OpenWithOffer offer : {OpenWithOffer::kNothing, OpenWithOffer::kChooseProgram, OpenWithOffer::kProgram})
-                    for (const ContextMenuEntry& entry : ContextMenuEntries(Facts(focused, clipboard, container, 1, offer)))
-                        if (entry.id) EXPECT_NE(CommandForContextChoice(entry.id), nullptr) << "context choice " << entry.id;
+                for (OpenWithOffer offer :
+                     {OpenWithOffer::kNothing, OpenWithOffer::kChooseProgram, OpenWithOffer::kProgram})
+                    for (const ContextMenuEntry& entry :
+                         ContextMenuEntries(Facts(focused, clipboard, container, 1, offer)))
+                        if (entry.id)
+                            EXPECT_NE(CommandForContextChoice(entry.id), nullptr) << "context choice " << entry.id;
 }
 
 // Stands in for the explorer and writes down what a command asks of it.
@@ -734,8 +723,7 @@ TEST_F(CommandDoors, EveryDoorOfACommandRunsWhatItsCodeRuns) {
         EXPECT_EQ(expected[2], "syncCurrentFolder");
 
         std::vector<std::function<void()>> doors;
-        if (record.menuId)
-            doors.push_back([&] { SendMessageW(window_, WM_COMMAND, MAKEWPARAM(record.menuId, 0), 0); });
+        if (record.menuId) doors.push_back([&] { SendMessageW(window_, WM_COMMAND, MAKEWPARAM(record.menuId, 0), 0); });
         for (int id : record.contextIds)
             if (id) doors.push_back([id] { RunContextChoice(id); });
         if (record.toolbarBitmap) {

@@ -14,23 +14,23 @@
 #include <vector>
 
 #include "app/LeftCopies.h"
-#include "commands/OpenWatchers.h"
-#include "win/ShellLaunch.h"
-#include "commands/TempCopies.h"
-#include "engine/WipeFile.h"
 #include "commands/CommandTable.h"
 #include "commands/OpenCommand.h"
+#include "commands/OpenWatchers.h"
+#include "commands/TempCopies.h"
+#include "engine/WipeFile.h"
+#include "explorer/DirTree.h"
 #include "explorer/ExplorerState.h"
 #include "explorer/FileList.h"
 #include "explorer/MainWindow.h"
-#include "explorer/DirTree.h"
 #include "platform/Faults.h"
 #include "platform/Text.h"
 #include "platform/win32/Wide.h"
-#include "vault/VaultKey.h"
 #include "tests/core/JobFixture.h"
 #include "tests/win32/MainWindowOnce.h"
 #include "tests/win32/PumpMessages.h"
+#include "vault/VaultKey.h"
+#include "win/ShellLaunch.h"
 
 namespace {
 
@@ -321,7 +321,6 @@ protected:
     HANDLE go_ = nullptr;
 };
 
-
 // ------------------------------------------------------------------ Open --
 
 TEST_F(OpenCommandTest, ChangedCopyIsEncryptedBackIntoTheSameContainerAndRemoved) {
@@ -492,19 +491,21 @@ TEST_P(RefusedFile, IsReportedAndLeftAlone) {
     EXPECT_TRUE(NothingLeftInTheWorkFolder());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, RefusedFile,
-    ::testing::Values(RefusedCase{"other vault.vxx", "This type of file can not be run or opened."},
-                      // Any name holding the extension counts, wherever it stands.
-                      RefusedCase{"backup.vxx.old", "This type of file can not be run or opened."},
-                      RefusedCase{"data.vknone", "There was an error opening the data file.  You may not have an "
-                                                 "application on this computer that can run this file."}));
+INSTANTIATE_TEST_SUITE_P(Files, RefusedFile,
+                         ::testing::Values(RefusedCase{"other vault.vxx",
+                                                       "This type of file can not be run or opened."},
+                                           // Any name holding the extension counts, wherever it stands.
+                                           RefusedCase{"backup.vxx.old", "This type of file can not be run or opened."},
+                                           RefusedCase{"data.vknone",
+                                                       "There was an error opening the data file.  You may not have an "
+                                                       "application on this computer that can run this file."}));
 
 TEST_F(OpenCommandTest, NothingSelectedAsksForAFile) {
     Select({});
     RunCommand(command::kOpen);
     ASSERT_EQ(prompt.shown().size(), 1u);
-    EXPECT_EQ(Printable(prompt.shown()[0].text), "You must select a file in the right window in order to run or open it.");
+    EXPECT_EQ(Printable(prompt.shown()[0].text),
+              "You must select a file in the right window in order to run or open it.");
     EXPECT_EQ(Printable(prompt.shown()[0].caption), "Vaultkeep Error");
     EXPECT_EQ(prompt.shown()[0].owner, static_cast<platform::WindowRef>(window_));
 }
@@ -513,7 +514,8 @@ TEST_F(OpenCommandTest, AFolderIsEnteredAndTheRowsAfterItAreIgnored) {
     const platform::Path letters = TreeDrive() / u"Letters";
     ASSERT_TRUE(WaitUntil([&] { return g_dirTree.LookupItemQuietly(letters) != nullptr; }, 60000));
     Select({letters, TreeDrive() / u"later.vknone"}, TreeDrive().path());
-    ASSERT_EQ(Printable(g_fileList.GetSelectedPaths().front()), Printable(letters)) << "the folder is not the first row";
+    ASSERT_EQ(Printable(g_fileList.GetSelectedPaths().front()), Printable(letters))
+        << "the folder is not the first row";
     RunCommand(command::kOpen);
     PumpPending();
 
@@ -598,11 +600,11 @@ TEST_P(OpenWithChooser, WaitsForTheChosenApplication) {
 
 INSTANTIATE_TEST_SUITE_P(
     Choosers, OpenWithChooser,
-    ::testing::Values(
-        ChooserCase{"the chooser starts the editor", &ChooserStartingTheEditor, true, "dear edited as Letter.txt"},
-        ChooserCase{"the chooser is left without a choice", &ChooserLeftWithoutChoice, false, nullptr},
-        ChooserCase{"no chooser, a program picked", nullptr, true, "dear edited as Letter.txt"},
-        ChooserCase{"no chooser, the dialog cancelled", nullptr, false, nullptr}));
+    ::testing::Values(ChooserCase{"the chooser starts the editor", &ChooserStartingTheEditor, true,
+                                  "dear edited as Letter.txt"},
+                      ChooserCase{"the chooser is left without a choice", &ChooserLeftWithoutChoice, false, nullptr},
+                      ChooserCase{"no chooser, a program picked", nullptr, true, "dear edited as Letter.txt"},
+                      ChooserCase{"no chooser, the dialog cancelled", nullptr, false, nullptr}));
 
 // ------------------------------------------- copies that must not be lost --
 
@@ -625,10 +627,12 @@ TEST_F(OpenCommandTest, ACopyThatCannotBeEncryptedBackIsKeptAndOfferedAtTheNextS
     const std::vector<TempCopy> left = FindLeftTempCopies(KeyIdOf(g_vaultKey), drive.path());
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(ReadAll(left[0].copy), "draft edited as Draft.vkhold") << "the user's changes are lost";
-    EXPECT_EQ(Printable(kept.text),
-              Printable(u"The changes to " + container + u" could not be encrypted back into it.  The decrypted "
-                        u"copy is kept in " + left[0].copy + u", and Vaultkeep offers it again the next time it "
-                        u"starts."));
+    EXPECT_EQ(Printable(kept.text), Printable(u"The changes to " + container +
+                                              u" could not be encrypted back into it.  The decrypted "
+                                              u"copy is kept in " +
+                                              left[0].copy +
+                                              u", and Vaultkeep offers it again the next time it "
+                                              u"starts."));
     EXPECT_EQ(Printable(kept.caption), "Vaultkeep Error");
 
     // The next start, after the login.
@@ -636,11 +640,13 @@ TEST_F(OpenCommandTest, ACopyThatCannotBeEncryptedBackIsKeptAndOfferedAtTheNextS
     prompt.Answer(platform::kIdYes);
     OfferLeftCopies();
     ASSERT_EQ(prompt.shown().size(), 1u);
-    EXPECT_EQ(Printable(prompt.shown()[0].text),
-              Printable(u"A decrypted copy of " + container + u" was left in the temporary folder when Vaultkeep "
-                        u"last ended:\n\n" + left[0].copy + u"\n\nIt may hold changes that are not in the encrypted "
-                        u"file.  Do you want to encrypt the copy back into " + container +
-                        u"?  Choose No to remove the copy."));
+    EXPECT_EQ(Printable(prompt.shown()[0].text), Printable(u"A decrypted copy of " + container +
+                                                           u" was left in the temporary folder when Vaultkeep "
+                                                           u"last ended:\n\n" +
+                                                           left[0].copy +
+                                                           u"\n\nIt may hold changes that are not in the encrypted "
+                                                           u"file.  Do you want to encrypt the copy back into " +
+                                                           container + u"?  Choose No to remove the copy."));
     EXPECT_EQ(Printable(prompt.shown()[0].caption), "Vaultkeep");
     EXPECT_EQ(prompt.shown()[0].style, platform::kMbYesNo | platform::kMbIconQuestion);
     EXPECT_EQ(Decipher(container), "draft edited as Draft.vkhold");
@@ -714,8 +720,8 @@ TEST_F(OpenCommandTest, ACopyStillHeldByAnApplicationKeepsItsRecord) {
     TempCopy copy;
     ASSERT_EQ(PrepareTempCopy(container, u"Busy.txt", &copy), PrepareResult::kReady);
     WriteAll(copy.copy, "busy");
-    HANDLE held = CreateFileW(platform::W(copy.copy), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
+    HANDLE held =
+        CreateFileW(platform::W(copy.copy), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     EXPECT_FALSE(RemoveTempCopy(copy));
     EXPECT_EQ(ReadAll(copy.copy).size(), 0u) << "read while held";

@@ -2,9 +2,9 @@
 // renames with and without scrambled names, and new folders.
 #include <gtest/gtest.h>
 
-#include "engine/ScrambledName.h"
 #include "commands/CommandTable.h"
 #include "commands/RenameCommand.h"
+#include "engine/ScrambledName.h"
 #include "res/resource.h"
 #include "tests/win32/CommandWindowFixture.h"
 
@@ -100,9 +100,10 @@ TEST_F(RenameCommandTest, AFolderWhoseNewPathExceeds241UnitsIsRefused) {
     MakeFolder(u"Docs");
     ShowFolder();
     EditListLabel(u"Docs", std::u16string(250 - Folder().size(), u'n'));
-    EXPECT_TRUE(ShownOnce("The path you entered would be 250 characters long and that exceeds the limit of 241.  "
-                          "Please try again with a shorter name.",
-                          "Vaultkeep Rename Error", kOk));
+    EXPECT_TRUE(
+        ShownOnce("The path you entered would be 250 characters long and that exceeds the limit of 241.  "
+                  "Please try again with a shorter name.",
+                  "Vaultkeep Rename Error", kOk));
     EXPECT_TRUE(Exists(drive / u"Docs"));
 
     prompt.Clear();
@@ -281,9 +282,8 @@ TEST_F(RenameCommandTest, NewFoldersAreNumberedFromOne) {
     ShowFolder();
     for (int i = 0; i < 3; ++i) RunCommand(command::kCreateFolder);
     SendMessageW(window, WM_COMMAND, IDM_FILE_CREATE_FOLDER, 0);
-    EXPECT_TRUE(ListNames(drive.path()) == (std::vector<std::u16string>{u"New Folder", u"New Folder 1",
-                                                                         u"New Folder 2", u"New Folder 3",
-                                                                         u"Vaultkeep.dat"}));
+    EXPECT_TRUE(ListNames(drive.path()) == (std::vector<std::u16string>{u"New Folder", u"New Folder 1", u"New Folder 2",
+                                                                        u"New Folder 3", u"Vaultkeep.dat"}));
     EXPECT_TRUE(prompt.shown().empty());
     EXPECT_NE(Row(u"New Folder 3"), -1) << "the list is re-read after the folder is made";
 }

@@ -19,8 +19,7 @@ namespace {
 
 HINSTANCE Module() { return GetModuleHandleW(nullptr); }
 
-void InitControls()
-{
+void InitControls() {
     static const bool done = [] {
         INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES | ICC_COOL_CLASSES};
         return InitCommonControlsEx(&icc) != FALSE;
@@ -34,15 +33,12 @@ INT_PTR CALLBACK QuietProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
 class Dialog {
 public:
-    explicit Dialog(int id)
-    {
+    explicit Dialog(int id) {
         InitControls();
         hwnd_ = CreateDialogParamW(Module(), MAKEINTRESOURCEW(id), nullptr, QuietProc, 0);
     }
-    ~Dialog()
-    {
-        if (hwnd_)
-            DestroyWindow(hwnd_);
+    ~Dialog() {
+        if (hwnd_) DestroyWindow(hwnd_);
     }
     Dialog(const Dialog&) = delete;
     Dialog& operator=(const Dialog&) = delete;
@@ -52,38 +48,31 @@ private:
     HWND hwnd_ = nullptr;
 };
 
-std::wstring TextOf(HWND h)
-{
+std::wstring TextOf(HWND h) {
     wchar_t buf[2048] = {};
     GetWindowTextW(h, buf, 2048);
     return buf;
 }
 
-std::wstring ClassOf(HWND h)
-{
+std::wstring ClassOf(HWND h) {
     wchar_t buf[64] = {};
     GetClassNameW(h, buf, 64);
     return buf;
 }
 
-std::string Narrow(const std::wstring& w)
-{
+std::string Narrow(const std::wstring& w) {
     std::string s;
-    for (wchar_t c : w)
-        s += c < 128 ? static_cast<char>(c) : '?';
+    for (wchar_t c : w) s += c < 128 ? static_cast<char>(c) : '?';
     return s;
 }
 
-std::vector<HWND> Children(HWND dlg)
-{
+std::vector<HWND> Children(HWND dlg) {
     std::vector<HWND> out;
-    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-        out.push_back(c);
+    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) out.push_back(c);
     return out;
 }
 
-RECT ClientRectOf(HWND dlg, HWND child)
-{
+RECT ClientRectOf(HWND dlg, HWND child) {
     RECT r;
     GetWindowRect(child, &r);
     MapWindowPoints(HWND_DESKTOP, dlg, reinterpret_cast<POINT*>(&r), 2);
@@ -92,8 +81,7 @@ RECT ClientRectOf(HWND dlg, HWND child)
 
 enum class Kind { Text, Button, DefaultButton, CheckBox, Group, Edit, Password };
 
-const char* KindName(Kind k)
-{
+const char* KindName(Kind k) {
     switch (k) {
     case Kind::Text: return "text";
     case Kind::Button: return "push button";
@@ -106,8 +94,7 @@ const char* KindName(Kind k)
     return "?";
 }
 
-bool IsKind(HWND h, Kind k)
-{
+bool IsKind(HWND h, Kind k) {
     const std::wstring cls = ClassOf(h);
     const LONG style = GetWindowLongW(h, GWL_STYLE);
     const LONG type = style & BS_TYPEMASK;
@@ -173,8 +160,7 @@ const ControlCase kControls[] = {
     {IDD_SETUP, IDC_SETUP_STRENGTH, Kind::Text, nullptr},
     {IDD_SETUP, IDC_SETUP_MATCH, Kind::Text, nullptr},
     {IDD_SETUP, IDC_SETUP_ANSWER_MESSAGE, Kind::Text, nullptr},
-    {IDD_SETUP, IDC_SETUP_SCRAMBLE, Kind::CheckBox,
-     L"This drive will use advanced file name encryption"},
+    {IDD_SETUP, IDC_SETUP_SCRAMBLE, Kind::CheckBox, L"This drive will use advanced file name encryption"},
     {IDD_SETUP, IDOK, Kind::DefaultButton, L"Next >>"},
     {IDD_SETUP, IDCANCEL, Kind::Button, L"Exit"},
 
@@ -207,24 +193,19 @@ const ControlCase kControls[] = {
     {IDD_OPTIONS, IDCANCEL, Kind::Button, L"Cancel"},
 
     {IDD_CONFIRM_OVERWRITE, IDC_CONFIRM_TEXT, Kind::Text, nullptr},
-    {IDD_CONFIRM_OVERWRITE, IDC_CONFIRM_APPLY_ALL, Kind::CheckBox,
-     L"Apply this action to all remaining files"},
+    {IDD_CONFIRM_OVERWRITE, IDC_CONFIRM_APPLY_ALL, Kind::CheckBox, L"Apply this action to all remaining files"},
     {IDD_CONFIRM_OVERWRITE, IDOK, Kind::Button, L"Yes"},
     {IDD_CONFIRM_OVERWRITE, IDCANCEL, Kind::Button, L"No"},
 };
 
-HWND FindControl(HWND dlg, const ControlCase& c)
-{
-    if (c.id != IDC_STATIC)
-        return GetDlgItem(dlg, c.id);
+HWND FindControl(HWND dlg, const ControlCase& c) {
+    if (c.id != IDC_STATIC) return GetDlgItem(dlg, c.id);
     for (HWND h : Children(dlg))
-        if (IsKind(h, c.kind) && TextOf(h) == c.text)
-            return h;
+        if (IsKind(h, c.kind) && TextOf(h) == c.text) return h;
     return nullptr;
 }
 
-TEST(Dialogs, HaveTheirControlsWithTheirTexts)
-{
+TEST(Dialogs, HaveTheirControlsWithTheirTexts) {
     for (const ControlCase& c : kControls) {
         SCOPED_TRACE(testing::Message() << "dialog " << c.dialog << ", control " << c.id
                                         << (c.text ? " \"" + Narrow(c.text) + "\"" : ""));
@@ -232,9 +213,8 @@ TEST(Dialogs, HaveTheirControlsWithTheirTexts)
         ASSERT_NE(dlg.get(), nullptr);
         HWND h = FindControl(dlg.get(), c);
         ASSERT_NE(h, nullptr);
-        EXPECT_TRUE(IsKind(h, c.kind)) << "expected a " << KindName(c.kind) << ", found class "
-                                       << Narrow(ClassOf(h)) << " style 0x" << std::hex
-                                       << GetWindowLongW(h, GWL_STYLE);
+        EXPECT_TRUE(IsKind(h, c.kind)) << "expected a " << KindName(c.kind) << ", found class " << Narrow(ClassOf(h))
+                                       << " style 0x" << std::hex << GetWindowLongW(h, GWL_STYLE);
         if (c.text) {
             EXPECT_EQ(TextOf(h), c.text);
         }
@@ -254,8 +234,7 @@ const TitleCase kTitles[] = {
     {IDD_CONFIRM_OVERWRITE, L"Confirmation Required"},
 };
 
-TEST(Dialogs, HaveTheirTitles)
-{
+TEST(Dialogs, HaveTheirTitles) {
     for (const TitleCase& t : kTitles) {
         SCOPED_TRACE(testing::Message() << "dialog " << t.dialog);
         Dialog dlg(t.dialog);
@@ -264,8 +243,7 @@ TEST(Dialogs, HaveTheirTitles)
     }
 }
 
-TEST(Dialogs, BusyWindowHasThinBorderAndNoCaption)
-{
+TEST(Dialogs, BusyWindowHasThinBorderAndNoCaption) {
     Dialog dlg(IDD_BUSY);
     ASSERT_NE(dlg.get(), nullptr);
     const LONG style = GetWindowLongW(dlg.get(), GWL_STYLE);
@@ -275,8 +253,7 @@ TEST(Dialogs, BusyWindowHasThinBorderAndNoCaption)
     EXPECT_EQ(style & WS_THICKFRAME, 0);
 }
 
-TEST(Dialogs, DriveButtonsFormFourColumnsOfSixRowsInIdOrder)
-{
+TEST(Dialogs, DriveButtonsFormFourColumnsOfSixRowsInIdOrder) {
     Dialog dlg(IDD_INIT_DRIVE);
     ASSERT_NE(dlg.get(), nullptr);
     ASSERT_EQ(IDC_DRIVE_LAST - IDC_DRIVE_FIRST + 1, DRIVE_BUTTON_COUNT);
@@ -309,21 +286,18 @@ TEST(Dialogs, DriveButtonsFormFourColumnsOfSixRowsInIdOrder)
 // ---------------------------------------------------------------- layout --
 
 const int kDialogs[] = {
-    IDD_BUSY, IDD_ABOUT, IDD_INIT_DRIVE, IDD_PROGRESS, IDD_CHANGE_PASSWORD, IDD_SETUP,
-    IDD_LOST_PASSWORD, IDD_LOGIN, IDD_RESET_CONFIRM, IDD_OPTIONS, IDD_CONFIRM_OVERWRITE,
+    IDD_BUSY,          IDD_ABOUT, IDD_INIT_DRIVE,    IDD_PROGRESS, IDD_CHANGE_PASSWORD,   IDD_SETUP,
+    IDD_LOST_PASSWORD, IDD_LOGIN, IDD_RESET_CONFIRM, IDD_OPTIONS,  IDD_CONFIRM_OVERWRITE,
 };
 
-bool IsGroupOrLine(HWND h)
-{
-    if (IsKind(h, Kind::Group))
-        return true;
+bool IsGroupOrLine(HWND h) {
+    if (IsKind(h, Kind::Group)) return true;
     const LONG style = GetWindowLongW(h, GWL_STYLE);
     return IsKind(h, Kind::Text) && ((style & SS_TYPEMASK) == SS_ETCHEDHORZ);
 }
 
 // The size the control needs to show text in full with its own font.
-bool TextFits(HWND h, const std::wstring& text, std::string* why)
-{
+bool TextFits(HWND h, const std::wstring& text, std::string* why) {
     const LONG style = GetWindowLongW(h, GWL_STYLE);
     RECT client;
     GetClientRect(h, &client);
@@ -335,8 +309,7 @@ bool TextFits(HWND h, const std::wstring& text, std::string* why)
         if (type == SS_ICON || type == SS_ETCHEDHORZ || (style & SS_PATHELLIPSIS))
             return true;  // pictures, lines, and texts the control shortens
         flags |= type == SS_LEFTNOWORDWRAP ? DT_SINGLELINE : DT_WORDBREAK;
-        if (style & SS_NOPREFIX)
-            flags |= DT_NOPREFIX;
+        if (style & SS_NOPREFIX) flags |= DT_NOPREFIX;
     } else if (IsKind(h, Kind::CheckBox)) {
         margin = GetSystemMetrics(SM_CXMENUCHECK) + 6;
         flags |= DT_SINGLELINE;
@@ -357,8 +330,7 @@ bool TextFits(HWND h, const std::wstring& text, std::string* why)
     SelectObject(dc, old);
     ReleaseDC(h, dc);
     const int nw = need.right - need.left + margin, nh = need.bottom - need.top;
-    if (nw <= cw && nh <= ch)
-        return true;
+    if (nw <= cw && nh <= ch) return true;
     char buf[128];
     std::snprintf(buf, sizeof buf, "needs %d x %d pixels, has %d x %d", nw, nh, cw, ch);
     *why = buf;
@@ -367,8 +339,7 @@ bool TextFits(HWND h, const std::wstring& text, std::string* why)
 
 class DialogLayout : public testing::TestWithParam<int> {};
 
-TEST_P(DialogLayout, ControlsLieInsideAndApartAndShowTheirTextsInFull)
-{
+TEST_P(DialogLayout, ControlsLieInsideAndApartAndShowTheirTextsInFull) {
     Dialog dlg(GetParam());
     ASSERT_NE(dlg.get(), nullptr);
     RECT client;
@@ -377,8 +348,8 @@ TEST_P(DialogLayout, ControlsLieInsideAndApartAndShowTheirTextsInFull)
     ASSERT_FALSE(kids.empty());
     for (size_t i = 0; i < kids.size(); ++i) {
         const RECT r = ClientRectOf(dlg.get(), kids[i]);
-        const std::string name = "control " + std::to_string(GetDlgCtrlID(kids[i])) + " \"" +
-                                 Narrow(TextOf(kids[i])) + "\"";
+        const std::string name =
+            "control " + std::to_string(GetDlgCtrlID(kids[i])) + " \"" + Narrow(TextOf(kids[i])) + "\"";
         EXPECT_TRUE(r.left >= client.left && r.top >= client.top && r.right <= client.right &&
                     r.bottom <= client.bottom)
             << name << " reaches outside the dialog";
@@ -387,16 +358,13 @@ TEST_P(DialogLayout, ControlsLieInsideAndApartAndShowTheirTextsInFull)
         if (!text.empty()) {
             EXPECT_TRUE(TextFits(kids[i], text, &why)) << name << " cuts its text: " << why;
         }
-        if (IsGroupOrLine(kids[i]))
-            continue;
+        if (IsGroupOrLine(kids[i])) continue;
         for (size_t j = i + 1; j < kids.size(); ++j) {
-            if (IsGroupOrLine(kids[j]))
-                continue;
+            if (IsGroupOrLine(kids[j])) continue;
             const RECT o = ClientRectOf(dlg.get(), kids[j]);
             RECT both;
             EXPECT_FALSE(IntersectRect(&both, &r, &o))
-                << name << " overlaps control " << GetDlgCtrlID(kids[j]) << " \""
-                << Narrow(TextOf(kids[j])) << "\"";
+                << name << " overlaps control " << GetDlgCtrlID(kids[j]) << " \"" << Narrow(TextOf(kids[j])) << "\"";
         }
     }
 }
@@ -415,13 +383,11 @@ const RuntimeText kRuntimeTexts[] = {
     {IDD_INIT_DRIVE, IDC_DRIVE_FIRST, L"W:\\ - Removable\r\nWWWWWWWWWWW"},
     {IDD_INIT_DRIVE, IDC_DRIVE_LAST, L"Z:\\ - Removable\r\nUnavailable"},
     {IDD_INIT_DRIVE, IDC_DRIVE_FIRST + 2, L"M:\\ - Unkown Type"},
-    {IDD_PROGRESS, IDC_PROGRESS_BUSY_TEXT,
-     L"Vaultkeep (Personal Edition) is busy decrypting one or more files."},
+    {IDD_PROGRESS, IDC_PROGRESS_BUSY_TEXT, L"Vaultkeep (Personal Edition) is busy decrypting one or more files."},
     {IDD_PROGRESS, IDC_PROGRESS_FILE_LABEL, L"Decrypting file:"},
     {IDD_PROGRESS, IDC_PROGRESS_COUNT, L"1000 of 1000"},
     {IDD_PROGRESS, IDC_PROGRESS_RAM, L"Checking"},
-    {IDD_PROGRESS, IDC_PROGRESS_OPERATION,
-     L"Copying work file to destination - Can't abort, 98.00% at 1000.00 MB/s"},
+    {IDD_PROGRESS, IDC_PROGRESS_OPERATION, L"Copying work file to destination - Can't abort, 98.00% at 1000.00 MB/s"},
     {IDD_PROGRESS, IDC_PROGRESS_TIME_LEFT, L"Estimating time until complete."},
     {IDD_CHANGE_PASSWORD, IDC_CHANGE_MESSAGE, L"Enter a new password, 8 characters or longer."},
     {IDD_SETUP, IDC_SETUP_STRENGTH, L"Getting better."},
@@ -434,8 +400,7 @@ const RuntimeText kRuntimeTexts[] = {
      L"exists.   Would you like to overwrite it?"},
 };
 
-TEST(Dialogs, RunTimeTextsFitTheirControls)
-{
+TEST(Dialogs, RunTimeTextsFitTheirControls) {
     for (const RuntimeText& t : kRuntimeTexts) {
         SCOPED_TRACE(testing::Message() << "dialog " << t.dialog << ", control " << t.id);
         Dialog dlg(t.dialog);
@@ -474,14 +439,12 @@ const MenuCase kMenu[] = {
     {2, L"&Help", IDM_HELP_ABOUT, L"&About ..."},
 };
 
-TEST(Menu, HasItsPopupsAndItemsInOrder)
-{
+TEST(Menu, HasItsPopupsAndItemsInOrder) {
     HMENU menu = LoadMenuW(Module(), MAKEINTRESOURCEW(IDR_MAINMENU));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(GetMenuItemCount(menu), 3);
     int expectedCount[3] = {};
-    for (const MenuCase& m : kMenu)
-        ++expectedCount[m.popup];
+    for (const MenuCase& m : kMenu) ++expectedCount[m.popup];
     int position[3] = {};
     for (const MenuCase& m : kMenu) {
         SCOPED_TRACE(testing::Message() << Narrow(m.popupText) << " item " << position[m.popup]);
@@ -510,8 +473,7 @@ TEST(Menu, HasItsPopupsAndItemsInOrder)
     DestroyMenu(menu);
 }
 
-TEST(Accelerators, BindAboutSelectAllAndF5)
-{
+TEST(Accelerators, BindAboutSelectAllAndF5) {
     HACCEL table = LoadAcceleratorsW(Module(), MAKEINTRESOURCEW(IDR_ACCELERATORS));
     ASSERT_NE(table, nullptr);
     const ACCEL expected[] = {
@@ -550,8 +512,7 @@ const StringCase kStrings[] = {
      L"pressing the decrypt button."},
 };
 
-TEST(Strings, HoldTheirTexts)
-{
+TEST(Strings, HoldTheirTexts) {
     for (const StringCase& s : kStrings) {
         SCOPED_TRACE(testing::Message() << "string " << s.id);
         wchar_t buf[512] = {};
@@ -562,21 +523,18 @@ TEST(Strings, HoldTheirTexts)
 
 // ----------------------------------------------------------------- images --
 
-BOOL CALLBACK CollectId(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR list)
-{
+BOOL CALLBACK CollectId(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR list) {
     if (IS_INTRESOURCE(name))
-        reinterpret_cast<std::vector<int>*>(list)->push_back(static_cast<int>(
-            reinterpret_cast<ULONG_PTR>(name)));
+        reinterpret_cast<std::vector<int>*>(list)->push_back(static_cast<int>(reinterpret_cast<ULONG_PTR>(name)));
     return TRUE;
 }
 
-TEST(Icons, GroupsComeInOrderWithTheMainIconTenth)
-{
+TEST(Icons, GroupsComeInOrderWithTheMainIconTenth) {
     std::vector<int> ids;
     EnumResourceNamesW(Module(), RT_GROUP_ICON, CollectId, reinterpret_cast<LONG_PTR>(&ids));
-    const std::vector<int> expected = {IDI_APP, IDI_FOLDER, IDI_FOLDER_LOCKED, IDI_FOLDER_OPEN,
-                                       IDI_FILE_LOCKED, IDI_FILE_UNLOCKED, IDI_KEY, IDI_DRIVE,
-                                       IDI_VAULT_DRIVE, IDI_MAIN, IDI_PADLOCK, IDI_PLAIN_FILE};
+    const std::vector<int> expected = {IDI_APP,         IDI_FOLDER,        IDI_FOLDER_LOCKED, IDI_FOLDER_OPEN,
+                                       IDI_FILE_LOCKED, IDI_FILE_UNLOCKED, IDI_KEY,           IDI_DRIVE,
+                                       IDI_VAULT_DRIVE, IDI_MAIN,          IDI_PADLOCK,       IDI_PLAIN_FILE};
     EXPECT_EQ(ids, expected);
     ASSERT_GT(ids.size(), static_cast<size_t>(MAIN_ICON_INDEX));
     EXPECT_EQ(ids[MAIN_ICON_INDEX], 145);
@@ -595,38 +553,32 @@ struct GroupIconEntry {
 };
 #pragma pack(pop)
 
-const void* ResourceData(LPCWSTR type, LPCWSTR name, DWORD* size)
-{
+const void* ResourceData(LPCWSTR type, LPCWSTR name, DWORD* size) {
     HRSRC res = FindResourceW(Module(), name, type);
-    if (!res)
-        return nullptr;
+    if (!res) return nullptr;
     *size = SizeofResource(Module(), res);
     return LockResource(LoadResource(Module(), res));
 }
 
 // Each icon needs sharp 16 and 32 pixel images with an alpha channel and a
 // mask that agrees with it, for the places that still draw icons by mask.
-TEST(Icons, HoldAlphaImagesWithMatchingMasksAt16And32)
-{
+TEST(Icons, HoldAlphaImagesWithMatchingMasksAt16And32) {
     std::vector<int> ids;
     EnumResourceNamesW(Module(), RT_GROUP_ICON, CollectId, reinterpret_cast<LONG_PTR>(&ids));
     ASSERT_FALSE(ids.empty());
     for (int id : ids) {
         DWORD size = 0;
-        auto* header = static_cast<const GroupIconHeader*>(
-            ResourceData(RT_GROUP_ICON, MAKEINTRESOURCEW(id), &size));
+        auto* header = static_cast<const GroupIconHeader*>(ResourceData(RT_GROUP_ICON, MAKEINTRESOURCEW(id), &size));
         ASSERT_NE(header, nullptr);
         auto* entries = reinterpret_cast<const GroupIconEntry*>(header + 1);
         for (int want : {16, 32}) {
             SCOPED_TRACE(testing::Message() << "icon " << id << " at " << want);
             const GroupIconEntry* e = nullptr;
             for (int i = 0; i < header->count; ++i)
-                if (entries[i].width == want && entries[i].height == want)
-                    e = &entries[i];
+                if (entries[i].width == want && entries[i].height == want) e = &entries[i];
             ASSERT_NE(e, nullptr);
             DWORD bytes = 0;
-            auto* bih = static_cast<const BITMAPINFOHEADER*>(
-                ResourceData(RT_ICON, MAKEINTRESOURCEW(e->id), &bytes));
+            auto* bih = static_cast<const BITMAPINFOHEADER*>(ResourceData(RT_ICON, MAKEINTRESOURCEW(e->id), &bytes));
             ASSERT_NE(bih, nullptr);
             ASSERT_EQ(bih->biBitCount, 32);
             ASSERT_EQ(bih->biWidth, want);
@@ -647,8 +599,7 @@ TEST(Icons, HoldAlphaImagesWithMatchingMasksAt16And32)
             EXPECT_EQ(mismatches, 0);
             HANDLE icon = LoadImageW(Module(), MAKEINTRESOURCEW(id), IMAGE_ICON, want, want, 0);
             EXPECT_NE(icon, nullptr);
-            if (icon)
-                DestroyIcon(static_cast<HICON>(icon));
+            if (icon) DestroyIcon(static_cast<HICON>(icon));
         }
     }
 }
@@ -659,17 +610,15 @@ struct BitmapCase {
 };
 
 const BitmapCase kBitmaps[] = {
-    {IDB_TB_BACKGROUND, 1400, 46}, {IDB_TB_END, 256, 46},      {IDB_TB_CREATE, 50, 46},
-    {IDB_TB_ENCRYPT, 50, 46},      {IDB_TB_DECRYPT, 50, 46},   {IDB_TB_DECRYPT_TO, 50, 46},
-    {IDB_TB_OPEN, 50, 46},         {IDB_TB_DELETE, 50, 46},    {IDB_TB_REFRESH, 50, 46},
+    {IDB_TB_BACKGROUND, 1400, 46}, {IDB_TB_END, 256, 46},    {IDB_TB_CREATE, 50, 46},
+    {IDB_TB_ENCRYPT, 50, 46},      {IDB_TB_DECRYPT, 50, 46}, {IDB_TB_DECRYPT_TO, 50, 46},
+    {IDB_TB_OPEN, 50, 46},         {IDB_TB_DELETE, 50, 46},  {IDB_TB_REFRESH, 50, 46},
 };
 
-TEST(Bitmaps, HaveTheirSizesIn24BitColour)
-{
+TEST(Bitmaps, HaveTheirSizesIn24BitColour) {
     for (const BitmapCase& b : kBitmaps) {
         SCOPED_TRACE(testing::Message() << "bitmap " << b.id);
-        HANDLE h = LoadImageW(Module(), MAKEINTRESOURCEW(b.id), IMAGE_BITMAP, 0, 0,
-                              LR_CREATEDIBSECTION);
+        HANDLE h = LoadImageW(Module(), MAKEINTRESOURCEW(b.id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
         ASSERT_NE(h, nullptr);
         BITMAP bm = {};
         ASSERT_EQ(GetObjectW(h, sizeof bm, &bm), static_cast<int>(sizeof bm));
@@ -680,22 +629,18 @@ TEST(Bitmaps, HaveTheirSizesIn24BitColour)
     }
 }
 
-TEST(Cursors, PointWithTheirTopLeftCorner)
-{
+TEST(Cursors, PointWithTheirTopLeftCorner) {
     for (int id : {IDC_CURSOR_DRAG_FILES, IDC_CURSOR_DRAG_BOTH, IDC_CURSOR_DRAG_FOLDERS}) {
         SCOPED_TRACE(testing::Message() << "cursor " << id);
-        HCURSOR c = static_cast<HCURSOR>(
-            LoadImageW(Module(), MAKEINTRESOURCEW(id), IMAGE_CURSOR, 32, 32, 0));
+        HCURSOR c = static_cast<HCURSOR>(LoadImageW(Module(), MAKEINTRESOURCEW(id), IMAGE_CURSOR, 32, 32, 0));
         ASSERT_NE(c, nullptr);
         ICONINFO info = {};
         ASSERT_TRUE(GetIconInfo(c, &info));
         EXPECT_FALSE(info.fIcon);
         EXPECT_EQ(info.xHotspot, 0u);
         EXPECT_EQ(info.yHotspot, 0u);
-        if (info.hbmColor)
-            DeleteObject(info.hbmColor);
-        if (info.hbmMask)
-            DeleteObject(info.hbmMask);
+        if (info.hbmColor) DeleteObject(info.hbmColor);
+        if (info.hbmMask) DeleteObject(info.hbmMask);
         DestroyCursor(c);
     }
 }
@@ -703,8 +648,7 @@ TEST(Cursors, PointWithTheirTopLeftCorner)
 // ---------------------------------------------------- version and manifest --
 
 // Read the way the open-with menu reads other programs' names.
-TEST(Version, DescribesTheProgramByItsName)
-{
+TEST(Version, DescribesTheProgramByItsName) {
     wchar_t path[MAX_PATH];
     ASSERT_GT(GetModuleFileNameW(nullptr, path, MAX_PATH), 0u);
     DWORD ignored = 0;
@@ -714,24 +658,20 @@ TEST(Version, DescribesTheProgramByItsName)
     ASSERT_TRUE(GetFileVersionInfoW(path, 0, size, data.data()));
     struct Translation {
         WORD language, codePage;
-    } * tr = nullptr;
+    }* tr = nullptr;
     UINT len = 0;
-    ASSERT_TRUE(VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation",
-                               reinterpret_cast<void**>(&tr), &len));
+    ASSERT_TRUE(VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&tr), &len));
     ASSERT_GE(len, sizeof(Translation));
     wchar_t query[64];
-    swprintf(query, 64, L"\\StringFileInfo\\%04x%04x\\FileDescription", tr->language,
-             tr->codePage);
+    swprintf(query, 64, L"\\StringFileInfo\\%04x%04x\\FileDescription", tr->language, tr->codePage);
     wchar_t* description = nullptr;
     ASSERT_TRUE(VerQueryValueW(data.data(), query, reinterpret_cast<void**>(&description), &len));
     EXPECT_STREQ(description, L"Vaultkeep");
 }
 
-TEST(Manifest, AsksForCommonControls6WithoutElevation)
-{
+TEST(Manifest, AsksForCommonControls6WithoutElevation) {
     DWORD size = 0;
-    auto* text = static_cast<const char*>(
-        ResourceData(RT_MANIFEST, CREATEPROCESS_MANIFEST_RESOURCE_ID, &size));
+    auto* text = static_cast<const char*>(ResourceData(RT_MANIFEST, CREATEPROCESS_MANIFEST_RESOURCE_ID, &size));
     ASSERT_NE(text, nullptr);
     const std::string manifest(text, size);
     EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos);
@@ -747,8 +687,7 @@ TEST(Manifest, AsksForCommonControls6WithoutElevation)
     GetModuleFileNameW(comctl, path, MAX_PATH);
     CharLowerW(path);
     const std::wstring loaded = path;
-    EXPECT_NE(loaded.find(L"microsoft.windows.common-controls"), std::wstring::npos)
-        << Narrow(loaded);
+    EXPECT_NE(loaded.find(L"microsoft.windows.common-controls"), std::wstring::npos) << Narrow(loaded);
     EXPECT_NE(loaded.find(L"_6.0."), std::wstring::npos) << Narrow(loaded);
 }
 

@@ -30,8 +30,8 @@ TEST_F(SingleInstanceTest, SecondStartRestoresTheRunningWindow) {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = kClassW;
     RegisterClassW(&wc);
-    HWND running = CreateWindowExW(0, kClassW, L"running", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
-                                   nullptr, nullptr, wc.hInstance, nullptr);
+    HWND running = CreateWindowExW(0, kClassW, L"running", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                   wc.hInstance, nullptr);
     ASSERT_NE(running, nullptr);
     ShowWindow(running, SW_MINIMIZE);
     ASSERT_TRUE(IsIconic(running));

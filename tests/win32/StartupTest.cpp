@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app/Startup.h"
-#include "win/ResourceString.h"
 #include "tests/support/ScriptedPrompt.h"
+#include "win/ResourceString.h"
 
 namespace {
 
@@ -32,8 +32,7 @@ TEST(StartupMode, ChosenFromNameAndDriveType) {
         {u"\\\\server\\share\\Vaultkeep.exe", DRIVE_NO_ROOT_DIR, StartMode::kInitializer},
     };
     for (const ModeCase& c : cases) {
-        EXPECT_EQ(ChooseMode(c.path, c.driveType), c.expected)
-            << Printable(c.path) << " on drive type " << c.driveType;
+        EXPECT_EQ(ChooseMode(c.path, c.driveType), c.expected) << Printable(c.path) << " on drive type " << c.driveType;
     }
 }
 

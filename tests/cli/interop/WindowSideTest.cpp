@@ -31,21 +31,17 @@ struct TitleSearch {
     HWND found;
 };
 
-BOOL CALLBACK MatchTitle(HWND window, LPARAM param)
-{
+BOOL CALLBACK MatchTitle(HWND window, LPARAM param) {
     auto* search = reinterpret_cast<TitleSearch*>(param);
-    if (!IsWindowVisible(window))
-        return TRUE;
+    if (!IsWindowVisible(window)) return TRUE;
     const std::wstring title = Text(window);
-    if (title.compare(0, search->prefix.size(), search->prefix) != 0)
-        return TRUE;
+    if (title.compare(0, search->prefix.size(), search->prefix) != 0) return TRUE;
     search->found = window;
     return FALSE;
 }
 
 // A visible top-level window of any process whose title begins with `prefix`.
-HWND FindWindowTitled(const std::wstring& prefix)
-{
+HWND FindWindowTitled(const std::wstring& prefix) {
     TitleSearch search{prefix, nullptr};
     EnumWindows(MatchTitle, reinterpret_cast<LPARAM>(&search));
     return search.found;
@@ -54,22 +50,19 @@ HWND FindWindowTitled(const std::wstring& prefix)
 class CommandLineInterop : public UiTest {
 protected:
     // The steps after the first find the drive as the previous step left it.
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_EQ(static_cast<UINT>(DRIVE_REMOVABLE), DriveType(kDriveR))
             << "drive R: is missing; run tools/ui-drives.sh before the tests";
     }
     void TearDown() override {}
 };
 
-TEST_F(CommandLineInterop, SetUpTheDriveThroughTheWindow)
-{
+TEST_F(CommandLineInterop, SetUpTheDriveThroughTheWindow) {
     UiTest::SetUp();
     ASSERT_NO_FATAL_FAILURE(CreateVault(kDriveR, kPassword));
 }
 
-TEST_F(CommandLineInterop, WindowListsWhatTheCommandLinesWrote)
-{
+TEST_F(CommandLineInterop, WindowListsWhatTheCommandLinesWrote) {
     Process program = Launch(kDriveR);
     HWND main = LogIn(program, kDriveR, kPassword);
     ASSERT_TRUE(main) << DescribeWindows(program);
@@ -126,8 +119,7 @@ TEST_F(CommandLineInterop, WindowListsWhatTheCommandLinesWrote)
 // The vault on Q: was made by the native `vaultkeep init`; the window logs
 // in with its password, lists the container the native program wrote and
 // decrypts it in place.
-TEST_F(CommandLineInterop, WindowOpensAVaultMadeByInit)
-{
+TEST_F(CommandLineInterop, WindowOpensAVaultMadeByInit) {
     Install(kDriveQ);
     Process program = Launch(kDriveQ);
     HWND main = LogIn(program, kDriveQ, L"made-on-linux");
@@ -139,17 +131,21 @@ TEST_F(CommandLineInterop, WindowOpensAVaultMadeByInit)
         names = ListItemTexts(program, list, 0);
         encrypted = ListItemTexts(program, list, 1);
         return names.size() == 1 && encrypted.size() == 1;
-    })) << "the list shows " << names.size() << " rows";
+    })) << "the list shows "
+        << names.size() << " rows";
     EXPECT_EQ(L"linux-note.txt", names[0]);
     EXPECT_EQ(L"Yes", encrypted[0]);
 
     ASSERT_TRUE(SelectListItem(program, list, 0));
     ASSERT_TRUE(ClickAt(FindDescendant(main, L"USBTOOLBAR"), kDecryptX, kButtonY));
-    EXPECT_TRUE(WaitUntil([&] {
-        encrypted = ListItemTexts(program, list, 1);
-        names = ListItemTexts(program, list, 0);
-        return names.size() == 1 && names[0] == L"linux-note.txt" && encrypted.size() == 1 && encrypted[0].empty();
-    }, 30000)) << "the container was not decrypted in place; " << DescribeWindows(program);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            encrypted = ListItemTexts(program, list, 1);
+            names = ListItemTexts(program, list, 0);
+            return names.size() == 1 && names[0] == L"linux-note.txt" && encrypted.size() == 1 && encrypted[0].empty();
+        },
+        30000))
+        << "the container was not decrypted in place; " << DescribeWindows(program);
 
     DWORD code = STILL_ACTIVE;
     for (int attempt = 0; attempt < 3 && code == STILL_ACTIVE; ++attempt) {
