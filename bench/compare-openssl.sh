@@ -25,24 +25,16 @@ head -c $((256 << 20)) /dev/urandom >"$dir/plain.bin"
 key=$(printf '%064x' 7)
 iv=$(printf '%032x' 9)
 
-# Seconds of the fastest of three runs of the command.
-best_of_3() {
-  local best="" t
-  for _ in 1 2 3; do
-    rm -f "$dir"/out.*
-    t=$( { TIMEFORMAT=%R; time "$@" >/dev/null 2>&1; } 2>&1 )
-    if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
-  done
-  echo "$best"
-}
+source bench/timing.sh
+clear_out='rm -f "$dir"/out.*'
 
 openssl enc -aes-256-cbc -nosalt -K "$key" -iv "$iv" -in "$dir/plain.bin" -out "$dir/ssl.enc"
 build/native/bench/job_driver encrypt "$dir/plain.bin" "$dir/vk.vxx"
 
-ssl_enc=$(best_of_3 openssl enc -aes-256-cbc -nosalt -K "$key" -iv "$iv" -in "$dir/plain.bin" -out "$dir/out.enc")
-ssl_dec=$(best_of_3 openssl enc -d -aes-256-cbc -nosalt -K "$key" -iv "$iv" -in "$dir/ssl.enc" -out "$dir/out.dec")
-vk_enc=$(best_of_3 build/native/bench/job_driver encrypt "$dir/plain.bin" "$dir/out.vxx")
-vk_dec=$(best_of_3 build/native/bench/job_driver decrypt "$dir/vk.vxx" "$dir/out.bin")
+ssl_enc=$(best_of_3 "$clear_out" openssl enc -aes-256-cbc -nosalt -K "$key" -iv "$iv" -in "$dir/plain.bin" -out "$dir/out.enc")
+ssl_dec=$(best_of_3 "$clear_out" openssl enc -d -aes-256-cbc -nosalt -K "$key" -iv "$iv" -in "$dir/ssl.enc" -out "$dir/out.dec")
+vk_enc=$(best_of_3 "$clear_out" build/native/bench/job_driver encrypt "$dir/plain.bin" "$dir/out.vxx")
+vk_dec=$(best_of_3 "$clear_out" build/native/bench/job_driver decrypt "$dir/vk.vxx" "$dir/out.bin")
 
 row() { awk -v n="$1" -v a="$2" -v b="$3" 'BEGIN{printf "| %s | %.3f s | %.3f s | %.2f |\n", n, a, b, a / b}'; }
 echo "| 256 MiB file, whole process | Vaultkeep | openssl enc | ratio |"
@@ -52,8 +44,8 @@ row "decryption (native)" "$vk_dec" "$ssl_dec"
 if [ "$windows" = 1 ]; then
   wine cmd /c exit >/dev/null 2>&1 </dev/null
   win_dir="Z:${dir//\//\\}"
-  w_enc=$(best_of_3 wine build/win32/bench/job_driver.exe encrypt "$win_dir\\plain.bin" "$win_dir\\out.vxx")
-  w_dec=$(best_of_3 wine build/win32/bench/job_driver.exe decrypt "$win_dir\\vk.vxx" "$win_dir\\out.bin")
+  w_enc=$(best_of_3 "$clear_out" wine build/win32/bench/job_driver.exe encrypt "$win_dir\\plain.bin" "$win_dir\\out.vxx")
+  w_dec=$(best_of_3 "$clear_out" wine build/win32/bench/job_driver.exe decrypt "$win_dir\\vk.vxx" "$win_dir\\out.bin")
   row "encryption (Windows build, Wine)" "$w_enc" "$ssl_enc"
   row "decryption (Windows build, Wine)" "$w_dec" "$ssl_dec"
 fi

@@ -24,16 +24,7 @@ export TMPDIR=$dir/tmp
 figures="--volume-serial 1234-ABCD --sectors-per-cluster 8 --clusters 424242"
 vk() { printf 'bench123\n' | build/native/cli/vaultkeep --password-stdin --drive "$dir/drive" $figures "$@"; }
 
-best_of_3() {
-  local prepare=$1 best="" t
-  shift
-  for _ in 1 2 3; do
-    eval "$prepare"
-    t=$( { TIMEFORMAT=%R; time "$@" >/dev/null 2>&1; } 2>&1 )
-    if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
-  done
-  echo "$best"
-}
+source bench/timing.sh
 # The mount's speed as a share of the command line's: its time over the mount's.
 row() { awk -v n="$1" -v m="$2" -v r="$3" -v c="$4" \
   'BEGIN{printf "| %s | %.3f s (%.0f MiB/s) | %s %.3f s (%.0f MiB/s) | %.2f× | ≥ 0.7× |\n", n, m, 256 / m, r, c, 256 / c, c / m}'; }

@@ -28,17 +28,7 @@ EOS
 chmod +x "$dir/vk"
 vk() { "$dir/vk" "$@"; }
 
-# Seconds of the fastest of three runs; `prepare` runs before each, untimed.
-best_of_3() {
-  local prepare=$1 best="" t
-  shift
-  for _ in 1 2 3; do
-    eval "$prepare"
-    t=$( { TIMEFORMAT=%R; time "$@" >/dev/null 2>&1; } 2>&1 )
-    if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
-  done
-  echo "$best"
-}
+source bench/timing.sh
 # Peak resident memory in MiB of one run.
 peak_mib() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1 | awk '{printf "%.0f", $1 / 1024}'; }
 row() { awk -v n="$1" -v a="$2" -v r="$3" -v b="$4" -v g="$5" \
