@@ -34,6 +34,20 @@ void ReportPlacingFailed(platform::WindowRef owner, const platform::Path& source
     platform::ShowMessage(owner, platform::Truncated(text, 1024), u"Copy Error.", platform::kMbOk);
 }
 
+// The failures both routes tell alike, the source that would not read and
+// the output that could not be made; false for any other result.
+bool ReportedUnopened(IoResult result, platform::WindowRef owner, const platform::Path& source) {
+    if (result == IoResult::kReadFailed) {
+        platform::ShowMessage(owner, u"Error: failed to read input file.", source, platform::kMbOk);
+        return true;
+    }
+    if (result == IoResult::kCreateFailed) {
+        platform::ShowMessage(owner, u"Error: failed to open output file.", u"Encryption Process", platform::kMbOk);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool EncryptionRunning() { return g_encryptJobs > 0; }
@@ -176,16 +190,12 @@ bool CEncryptJob::EncryptItem(EncryptWorkItem& item) {
     const platform::Path staging = StagingPathBeside(item.destination);
     const IoResult result =
         WriteContainer(source, plainSize, item.name, item.times, staging, &inMemory, encrypting, writing);
-    switch (result) {
-    case IoResult::kDone: break;
-    case IoResult::kCancelled: SetStatus(u"Aborting"); return false;
-    case IoResult::kReadFailed:
-        platform::ShowMessage(Owner(), u"Error: failed to read input file.", item.source, platform::kMbOk);
+    if (result == IoResult::kCancelled) {
+        SetStatus(u"Aborting");
         return false;
-    case IoResult::kCreateFailed:
-        platform::ShowMessage(Owner(), u"Error: failed to open output file.", u"Encryption Process", platform::kMbOk);
-        return false;
-    case IoResult::kWriteFailed:
+    }
+    if (ReportedUnopened(result, Owner(), item.source)) return false;
+    if (result == IoResult::kWriteFailed) {
         if (platform::IsDiskFull(platform::LastError())) {
             if (mayFreeSource) return EncryptThroughWorkFile(item, source, plainSize);
             platform::ShowMessage(Owner(), u"Not enough free space is available to finish the encryption",
@@ -250,16 +260,8 @@ bool CEncryptJob::EncryptThroughWorkFile(EncryptWorkItem& item, platform::File& 
     }
     // Each failure as the route beside the file tells it: only a full
     // temporary folder is a matter of free space.
-    switch (result) {
-    case IoResult::kDone:
-    case IoResult::kCancelled: break;
-    case IoResult::kReadFailed:
-        platform::ShowMessage(Owner(), u"Error: failed to read input file.", item.source, platform::kMbOk);
-        return false;
-    case IoResult::kCreateFailed:
-        platform::ShowMessage(Owner(), u"Error: failed to open output file.", u"Encryption Process", platform::kMbOk);
-        return false;
-    case IoResult::kWriteFailed:
+    if (ReportedUnopened(result, Owner(), item.source)) return false;
+    if (result == IoResult::kWriteFailed) {
         platform::ShowMessage(Owner(), u"Not enough free space is available to finish the encryption",
                               u"Encryption Error", platform::kMbOk);
         SetStatus(u"Disk space error");

@@ -958,6 +958,11 @@ int ServeMount(const MountOptions& options) {
     g_mount = &fs;
     const char* argv[] = {"vaultkeep", "-o", "fsname=vaultkeep,subtype=vaultkeep,default_permissions"};
     fuse_args args = FUSE_ARGS_INIT(3, const_cast<char**>(argv));
+    // libfuse copies the arguments it parses into memory of its own.
+    struct ArgsOwner {
+        fuse_args* args;
+        ~ArgsOwner() { fuse_opt_free_args(args); }
+    } argsOwner{&args};
     fuse* session = fuse_new(&args, &kOperations, sizeof kOperations, nullptr);
     if (!session) {
         ReportError("cannot start the mount");

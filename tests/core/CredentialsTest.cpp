@@ -195,6 +195,9 @@ TEST_F(CredentialsTest, ResetForgetsTheVault) {
 
 #ifdef __linux__
 TEST_F(CredentialsTest, TheLoggedInKeyIsKeptOutOfTheSwapFile) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer makes mlock do nothing";
+#endif
     SetUpVault(u"password", u"answer");
     ASSERT_TRUE(LoginCheck(u"password"));
     OpenSession(g_vaultKey);
