@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "cli/WineFigures.h"
+
 namespace {
 constexpr size_t kAny = SIZE_MAX;
 constexpr char kUsage[] = "vaultkeep [OPTIONS] COMMAND [PATH...]";
@@ -134,18 +136,7 @@ bool ParseVolumeSerial(const std::string& text, uint32_t* serial) {
     if (digits.size() == 9 && digits[4] == '-') digits.erase(4, 1);
     if (digits.empty() || digits.size() > 8) return false;
     uint32_t n = 0;
-    for (char c : digits) {
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else
-            return false;
-        n = (n << 4) | static_cast<uint32_t>(d);
-    }
+    if (LeadingHexDigits(digits, &n) != digits.size()) return false;
     *serial = n;
     return true;
 }

@@ -9,7 +9,7 @@ WineFigures WineFolderFigures(uint64_t blockBytes, uint64_t blocks) {
     return figures;
 }
 
-bool ParseWineSerial(const std::string& text, uint32_t* serial) {
+size_t LeadingHexDigits(const std::string& text, uint32_t* value) {
     uint32_t n = 0;
     size_t digits = 0;
     for (char c : text) {
@@ -25,7 +25,13 @@ bool ParseWineSerial(const std::string& text, uint32_t* serial) {
         n = (n << 4) | static_cast<uint32_t>(d);
         ++digits;
     }
-    if (digits == 0) return false;
+    *value = n;
+    return digits;
+}
+
+bool ParseWineSerial(const std::string& text, uint32_t* serial) {
+    uint32_t n = 0;
+    if (LeadingHexDigits(text, &n) == 0) return false;
     *serial = n;
     return true;
 }

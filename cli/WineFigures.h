@@ -2,6 +2,7 @@
 // volume serial from the folder's ".windows-serial" file, and a cluster
 // geometry derived from the host file system's block size and count.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -15,4 +16,8 @@ struct WineFigures {
 WineFigures WineFolderFigures(uint64_t blockBytes, uint64_t blocks);
 
 // Hexadecimal digits up to the first other character, as Wine reads the file.
+// The hexadecimal digits at the start of `text` as a number (the low 32 bits
+// of it); returns how many there were.
+size_t LeadingHexDigits(const std::string& text, uint32_t* value);
+
 bool ParseWineSerial(const std::string& text, uint32_t* serial);
