@@ -42,13 +42,18 @@ int RunDecrypt(CommandContext& context) {
     }
     const bool cancelled = job.Run() == 2;
     int failures = plan.failures() + observer.failures();
-    for (const DecryptWorkItem& item : job.items())
+    int decrypted = 0;
+    for (const DecryptWorkItem& item : job.items()) {
         if (!platform::FileExists(item.destination) ||
             (item.removeSource && platform::FileExists(item.source) && !SamePath(item.source, item.destination)))
             ++failures;
+        else
+            ++decrypted;
+    }
     if (cancelled || Interrupted()) {
         ReportError("interrupted");
         return kExitInterrupted;
     }
-    return failures == 0 && context.prompt.notices() == 0 ? kExitOk : kExitFailed;
+    ReportSummary("decrypted", decrypted, context.prompt.declined(), failures);
+    return failures == 0 && context.prompt.notices() == 0 && context.prompt.declined() == 0 ? kExitOk : kExitFailed;
 }

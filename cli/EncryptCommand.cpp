@@ -48,5 +48,6 @@ int RunEncrypt(CommandContext& context) {
         ReportError("interrupted; " + std::to_string(encrypted) + " files were encrypted");
         return kExitInterrupted;
     }
-    return failures == 0 && context.prompt.notices() == 0 ? kExitOk : kExitFailed;
+    ReportSummary("encrypted", encrypted, context.prompt.declined(), failures);
+    return failures == 0 && context.prompt.notices() == 0 && context.prompt.declined() == 0 ? kExitOk : kExitFailed;
 }

@@ -64,6 +64,14 @@ platform::Path LexicallyNormal(const platform::Path& full) {
 
 void ReportError(const std::string& text) { std::fprintf(stderr, "vaultkeep: %s\n", text.c_str()); }
 
+void ReportSummary(const char* verb, int done, int declined, int failed) {
+    if (declined == 0 && failed == 0) return;
+    std::string line = std::to_string(done) + " " + verb;
+    if (declined > 0) line += ", " + std::to_string(declined) + " left unchanged: answered No";
+    if (failed > 0) line += ", " + std::to_string(failed) + " failed";
+    ReportError(line);
+}
+
 std::string Shown(const platform::Path& path) { return platform::ToUtf8(path); }
 
 int OpenDrive(const Arguments& args, DriveFacts* drive) {

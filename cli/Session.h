@@ -12,6 +12,10 @@
 
 // Prints "vaultkeep: " and the text on standard error.
 void ReportError(const std::string& text);
+// What a command over files did, on one line of standard error, when it left
+// anything undone: "2 encrypted, 1 left unchanged: answered No, 1 failed". A
+// command that did all it was asked stays quiet.
+void ReportSummary(const char* verb, int done, int declined, int failed);
 
 // Finds the drive and builds the configuration key from its figures.
 int OpenDrive(const Arguments& args, DriveFacts* drive);

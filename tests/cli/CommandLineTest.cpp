@@ -244,7 +244,8 @@ TEST_F(CommandLineTest, DecryptsInPlaceAndIntoAnotherFolder) {
 
     WriteAll(drive / u"Docs/a.txt", "in the way");
     Result declined = Run("decrypt Docs");
-    EXPECT_EQ(0, declined.code) << declined.err;
+    EXPECT_EQ(1, declined.code) << "a question answered No leaves work undone; " << declined.err;
+    EXPECT_NE(std::string::npos, declined.err.find("decrypted, 1 left unchanged: answered No")) << declined.err;
     EXPECT_NE(std::string::npos, declined.err.find("Confirmation Required: The file")) << declined.err;
     EXPECT_EQ("in the way", ReadAll(drive / u"Docs/a.txt")) << "without --yes nothing is overwritten";
     EXPECT_TRUE(platform::FileExists(drive / u"Docs/" + ScrambledFileName(u"a.txt")));
@@ -279,7 +280,8 @@ TEST_F(CommandLineTest, ConflictIsAskedAndAnsweredOnlyByYes) {
     ASSERT_EQ(0, Run("encrypt a.txt").code);
     WriteAll(drive / u"a.txt", "second");
     Result declined = Run("encrypt a.txt");
-    EXPECT_EQ(0, declined.code) << declined.err;
+    EXPECT_EQ(1, declined.code) << "a question answered No leaves work undone; " << declined.err;
+    EXPECT_NE(std::string::npos, declined.err.find("0 encrypted, 1 left unchanged: answered No")) << declined.err;
     EXPECT_NE(std::string::npos, declined.err.find("Conflict: An encrypted version of")) << declined.err;
     EXPECT_EQ("second", ReadAll(drive / u"a.txt"));
     LogInHere();
