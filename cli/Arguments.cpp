@@ -62,7 +62,9 @@ const size_t kOptionSpecCount = sizeof kOptionSpecs / sizeof kOptionSpecs[0];
 
 const ExitCodeSpec kExitCodeSpecs[] = {
     {0, "success"},
-    {1, "some file could not be processed, or verify found a bad container"},
+    {1,
+     "some file could not be processed or was left as it was (a question answered No), or verify found a bad "
+     "container"},
     {2, "the command line is wrong"},
     {3, "the drive has no configuration file"},
     {4, "the configuration does not open with the volume figures used"},
