@@ -39,7 +39,7 @@ const size_t kCommandSpecCount = sizeof kCommandSpecs / sizeof kCommandSpecs[0];
 
 const OptionSpec kOptionSpecs[] = {
     {"--drive", nullptr, "DIR", ValueKind::kFolder, nullptr,
-     "the drive's root (default: the current directory's volume)"},
+     "the drive's root (default: the nearest folder above the current\ndirectory that holds a vault, else its volume)"},
     {"--to", nullptr, "DIR", ValueKind::kFolder, "decrypt", "decrypt into DIR"},
     {"--yes", "-y", nullptr, ValueKind::kNone, nullptr, "answer Yes when asked to overwrite an existing file"},
     {"--password-stdin", nullptr, nullptr, ValueKind::kNone, nullptr,
@@ -57,6 +57,7 @@ const OptionSpec kOptionSpecs[] = {
      "its cluster count; give these three when they cannot be read\nfrom the drive's boot sector or differ from what "
      "this system\nreports"},
     {"--help", "-h", nullptr, ValueKind::kNone, nullptr, "this text"},
+    {"--version", nullptr, nullptr, ValueKind::kNone, nullptr, "the program's version"},
 };
 const size_t kOptionSpecCount = sizeof kOptionSpecs / sizeof kOptionSpecs[0];
 
@@ -201,6 +202,8 @@ bool ParseArguments(const std::vector<std::string>& args, Arguments* out, std::s
 
         if (name == "--help") {
             parsed.command = Command::kHelp;
+        } else if (name == "--version") {
+            if (parsed.command != Command::kHelp) parsed.command = Command::kVersion;
         } else if (name == "--drive") {
             if (value.empty()) {
                 *error = "--drive needs a folder";
@@ -251,7 +254,7 @@ bool ParseArguments(const std::vector<std::string>& args, Arguments* out, std::s
         }
     }
 
-    if (parsed.command == Command::kHelp) {
+    if (parsed.command == Command::kHelp || parsed.command == Command::kVersion) {
         *out = parsed;
         return true;
     }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-enum class Command { kNone, kHelp, kStatus, kList, kEncrypt, kDecrypt, kPasswd, kVerify, kInit, kMount };
+enum class Command { kNone, kHelp, kStatus, kList, kEncrypt, kDecrypt, kPasswd, kVerify, kInit, kVersion, kMount };
 
 struct Arguments {
     Command command = Command::kNone;

@@ -54,6 +54,10 @@ int main(int argc, char** argv) {
         std::fputs(HelpText().c_str(), stdout);
         return kExitOk;
     }
+    if (args.command == Command::kVersion) {
+        std::printf("vaultkeep %s, the command line of Vaultkeep (Personal Edition) v1.5m\n", VAULTKEEP_VERSION);
+        return kExitOk;
+    }
 
     WatchInterrupts();
     CliPrompt prompt(args.yes);
@@ -75,6 +79,7 @@ int main(int argc, char** argv) {
     case Command::kInit: code = RunInit(context); break;
     case Command::kMount: code = RunMount(context); break;
     case Command::kHelp:
+    case Command::kVersion:
     case Command::kNone: break;
     }
     std::fflush(stdout);

@@ -43,6 +43,7 @@ TEST(ArgumentsTest, AcceptsEachCommandWithItsOptionsInAnyPlace) {
         {"mount --plain-new /mnt/vault", Command::kMount, 1},
         {"help", Command::kHelp, 0},
         {"--help", Command::kHelp, 0},
+        {"--version", Command::kVersion, 0},
         {"ls --help", Command::kHelp, 0},
     };
     for (const GoodCase& c : cases) {
