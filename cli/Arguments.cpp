@@ -47,6 +47,7 @@ const OptionSpec kOptionSpecs[] = {
     {"--recovery", nullptr, nullptr, ValueKind::kNone, "passwd", "passwd: change it with the recovery answer"},
     {"--install", nullptr, "FILE", ValueKind::kFile, "init",
      "init: also copy FILE (Vaultkeep.exe) onto the drive and\nwrite its Autorun.inf, as drive initialization does"},
+    {"--long", "-l", nullptr, ValueKind::kNone, "ls", "ls: each entry's name on the disk beside it"},
     {"--plain-new", nullptr, nullptr, ValueKind::kNone, "mount",
      "mount: files created through the mount stay plain\ninstead of becoming containers"},
     {"--volume-serial", nullptr, "XXXX-XXXX", ValueKind::kText, nullptr,
@@ -251,6 +252,8 @@ bool ParseArguments(const std::vector<std::string>& args, Arguments* out, std::s
             parsed.yes = true;
         } else if (name == "--plain-new") {
             parsed.plainNew = true;
+        } else if (name == "--long") {
+            parsed.longList = true;
         }
     }
 

@@ -22,6 +22,7 @@ struct Arguments {
     bool recovery = false;  // passwd through the recovery answer
     bool yes = false;       // answer Yes to overwrite questions
     bool plainNew = false;  // mount: new files stay plain
+    bool longList = false;  // ls: the name on the disk beside each entry
 };
 
 // False with a one-line reason when the command line is not usable.

@@ -2,14 +2,23 @@
 
 #include <cstdio>
 
+#include "cli/Session.h"
 #include "cli/Terminal.h"
 #include "platform/Text.h"
 
 std::string ConsoleText(const std::u16string& text) {
+    // Line ends stay; every other control character, which may come from a
+    // name on the drive, does not reach the terminal.
     std::string out;
-    for (char c : platform::ToUtf8(text))
-        if (c != '\r') out += c;
-    return out;
+    size_t start = 0;
+    for (size_t end; (end = text.find(u'\n', start)) != std::u16string::npos; start = end + 1) {
+        std::u16string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == u'\r') line.pop_back();
+        out += Shown(line) + "\n";
+    }
+    std::u16string last = text.substr(start);
+    if (!last.empty() && last.back() == u'\r') last.pop_back();
+    return out + Shown(last);
 }
 
 namespace {

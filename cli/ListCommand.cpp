@@ -1,6 +1,7 @@
 // A folder of the drive as the window's file list shows it: stored names of
 // containers, "Yes" in the Encrypted column, sizes in whole KB, folders first.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "cli/ExitCodes.h"
 #include "cli/Session.h"
 #include "engine/Container.h"
+#include "engine/ContainerIo.h"
 #include "platform/Text.h"
 #include "rules/ListSort.h"
 #include "rules/ListTexts.h"
@@ -61,14 +63,23 @@ int RunList(CommandContext& context) {
     }
     SortAfterFill(&entries, ListSortState());
 
-    std::vector<std::array<std::string, 3>> rows;
-    rows.push_back({"Name", "Encrypted", "Size"});
+    std::vector<std::array<std::string, 4>> rows;
+    rows.push_back({"Name", "Encrypted", "Size", "On disk"});
     for (const ListEntry& entry : entries)
-        rows.push_back({platform::ToUtf8(entry.displayName), platform::ToUtf8(EncryptedText(entry.isEncrypted)),
-                        platform::ToUtf8(SizeText(entry.isFolder, entry.size))});
+        rows.push_back({Shown(entry.displayName), platform::ToUtf8(EncryptedText(entry.isEncrypted)),
+                        platform::ToUtf8(SizeText(entry.isFolder, entry.size)), Shown(FileNameOf(entry.path))});
     size_t nameWidth = 0;
-    for (const auto& row : rows) nameWidth = std::max(nameWidth, Width(row[0]));
-    for (const auto& row : rows)
-        std::printf("%s  %s  %s\n", Padded(row[0], nameWidth).c_str(), Padded(row[1], 9).c_str(), row[2].c_str());
+    size_t sizeWidth = 0;
+    for (const auto& row : rows) {
+        nameWidth = std::max(nameWidth, Width(row[0]));
+        sizeWidth = std::max(sizeWidth, Width(row[2]));
+    }
+    for (const auto& row : rows) {
+        // Sizes line up on the right, as numbers do.
+        const std::string size = std::string(sizeWidth - Width(row[2]), ' ') + row[2];
+        std::string line = Padded(row[0], nameWidth) + "  " + Padded(row[1], 9) + "  " + size;
+        if (context.args.longList) line += "  " + row[3];
+        std::printf("%s\n", line.c_str());
+    }
     return kExitOk;
 }

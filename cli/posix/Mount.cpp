@@ -85,7 +85,17 @@ public:
 
     // False once the stream has failed.
     bool Push(const char* data, size_t size) {
-        if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+        if (!thread_.joinable()) {
+            // The thread starts with the signals blocked: they must reach the
+            // loop's thread, whose read they interrupt, even in the moment
+            // before the new thread would block them itself.
+            sigset_t all;
+            sigset_t previous;
+            sigfillset(&all);
+            pthread_sigmask(SIG_BLOCK, &all, &previous);
+            thread_ = std::thread([this] { Run(); });
+            pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        }
         std::unique_lock<std::mutex> lock(mutex_);
         // A few pieces ahead at most: the queue must not hold a whole file.
         changed_.wait(lock, [&] { return failed_ || queuedBytes_ < kMaxQueuedBytes; });
@@ -114,10 +124,6 @@ private:
     static constexpr size_t kMaxQueuedBytes = size_t{8} << 20;
 
     void Run() {
-        // Signals are for the loop's thread, which ends the mount on them.
-        sigset_t all;
-        sigfillset(&all);
-        pthread_sigmask(SIG_BLOCK, &all, nullptr);
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             changed_.wait(lock, [&] { return stop_ || !queue_.empty(); });

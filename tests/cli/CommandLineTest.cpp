@@ -209,11 +209,22 @@ TEST_F(CommandLineTest, ListShowsStoredNamesAsTheFileListDoes) {
     Result result = Run("ls");
     ASSERT_EQ(0, result.code) << result.err;
     EXPECT_EQ(
-        "Name       Encrypted  Size\n"
+        "Name       Encrypted    Size\n"
         "Photos                Folder\n"
-        "notes.txt  Yes        3  KB\n"
-        "zeta.txt              1  KB\n",
+        "notes.txt  Yes         3  KB\n"
+        "zeta.txt               1  KB\n",
         result.out);
+
+    Result onDisk = Run("ls -l");
+    EXPECT_NE(std::string::npos,
+              onDisk.out.find("notes.txt  Yes         3  KB  " + platform::ToUtf8(ScrambledFileName(u"notes.txt"))))
+        << onDisk.out;
+
+    // A name on the drive may carry an escape sequence for the terminal.
+    WriteAll(drive / u"red\x1b[31mname.txt", "r");
+    Result hostile = Run("ls");
+    EXPECT_EQ(std::string::npos, hostile.out.find('\x1b')) << "a control character reached the terminal";
+    EXPECT_NE(std::string::npos, hostile.out.find("red?[31mname.txt")) << hostile.out;
 
     Result outside = Run("ls /");
     EXPECT_EQ(2, outside.code);
