@@ -47,7 +47,7 @@ int RunPasswd(CommandContext& context) {
 
     SecretSource& secrets = context.secrets;
     if (context.args.recovery) {
-        std::fprintf(stderr, "Recovery question: %s\n", platform::ToUtf8(g_config.question()).c_str());
+        std::fprintf(stderr, "Recovery question: %s\n", Shown(g_config.question()).c_str());
         std::u16string answer, password, confirmation;
         if (!ReadEntry(secrets, "Answer: ", kRecoveryUnits, &answer) ||
             !ReadEntry(secrets, "New password: ", kRecoveryUnits, &password) ||

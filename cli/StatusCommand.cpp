@@ -29,6 +29,6 @@ int RunStatus(CommandContext& context) {
         return OpenConfiguration(drive);
     }
     std::printf("Scrambled names: %s\n", g_config.scrambleNames() == 1 ? "on" : "off");
-    std::printf("Recovery question: %s\n", platform::ToUtf8(g_config.question()).c_str());
+    std::printf("Recovery question: %s\n", Shown(g_config.question()).c_str());
     return kExitOk;
 }
