@@ -111,4 +111,8 @@ printf 'made-on-linux\n' | "$vk" --drive "$qdrive" "${qfigures[@]}" --password-s
 wine "$steps" --gtest_filter=CommandLineInterop.WindowOpensAVaultMadeByInit </dev/null ||
   fail "the window on the vault made by init"
 [ "$(cat "$qdrive/linux-note.txt")" = "encrypted on Linux" ] || fail "the window decrypted linux-note.txt to other text"
+# And the command line reads what the window left: the file plain, the vault as it was.
+qlisting=$(printf 'made-on-linux\n' | "$vk" --drive "$qdrive" "${qfigures[@]}" --password-stdin ls) ||
+  fail "native ls after the window: $qlisting"
+echo "$qlisting" | grep -Eq '^linux-note\.txt +1  KB$' || fail "the window's decryption is not listed plain: $qlisting"
 echo "PASS"
