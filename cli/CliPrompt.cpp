@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "cli/Session.h"
+#include "cli/ShownText.h"
 #include "cli/Terminal.h"
 #include "platform/Text.h"
 

@@ -72,16 +72,6 @@ void ReportSummary(const char* verb, int done, int declined, int failed) {
     ReportError(line);
 }
 
-std::string Shown(const std::u16string& text) {
-    std::u16string safe = text;
-    for (char16_t& c : safe) {
-        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
-        const bool bidi = c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-        if (control || bidi) c = u'?';
-    }
-    return platform::ToUtf8(safe);
-}
-
 int OpenDrive(const Arguments& args, DriveFacts* drive) {
     std::string error;
     if (!LocateDrive(args.drive, drive, &error)) {

@@ -8,6 +8,7 @@
 #include "cli/Arguments.h"
 #include "cli/DriveFacts.h"
 #include "cli/SecretSource.h"
+#include "cli/ShownText.h"
 #include "platform/FileSystem.h"
 
 // Prints "vaultkeep: " and the text on standard error.
@@ -35,10 +36,6 @@ bool IsOnDrive(const platform::Path& root, const platform::Path& path);
 // The path as the window would see it on Windows: the drive letter's three
 // units, then the part below the root. Length rules are measured on this.
 size_t WindowsPathLength(const platform::Path& root, const platform::Path& path);
-// Text from the drive as the terminal may show it: control characters (an
-// escape sequence could rewrite the screen or the title) and bidirectional
-// controls (which reorder what follows them) become '?'.
-std::string Shown(const std::u16string& text);
 // The command's path arguments as full paths, each on the drive and existing;
 // otherwise the error is reported and the exit code returned.
 int ResolveDrivePaths(const Arguments& args, const platform::Path& root, std::vector<platform::Path>* paths);
