@@ -100,13 +100,14 @@ int OpenConfiguration(const DriveFacts& drive) {
 }
 
 int LogIn(SecretSource& secrets) {
-    std::u16string password;
+    SecretText password;
     std::string error;
     if (!secrets.Read("Password: ", &password, &error)) {
         ReportError("cannot read the password: " + error);
         return kExitUsage;
     }
-    if (!LoginCheck(platform::Truncated(password, kLoginUnits))) {
+    password.Truncate(kLoginUnits);
+    if (!LoginCheck(password.str())) {
         ReportError("Incorrect Password.");
         return kExitRefused;
     }
