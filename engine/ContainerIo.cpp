@@ -1,6 +1,7 @@
 #include "engine/ContainerIo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -14,6 +15,8 @@
 namespace {
 
 constexpr uint64_t kBlock = 32;
+
+std::atomic<uint64_t> g_inMemoryLimit{kMaxInMemoryBytes};
 
 uint64_t RoundUp32(uint64_t n) { return (n + kBlock - 1) / kBlock * kBlock; }
 
@@ -76,6 +79,9 @@ IoResult EncipherInMemory(const uint8_t* plain, uint32_t plainSize, uint8_t* out
 
 }  // namespace
 
+uint64_t InMemoryLimit() { return g_inMemoryLimit; }
+void SetInMemoryLimit(uint64_t bytes) { g_inMemoryLimit = bytes; }
+
 IoResult WriteContainer(platform::File& source, uint32_t plainSize, const std::u16string& storedName,
                         const platform::FileTimes& times, const platform::Path& target, bool* inMemory,
                         const ChunkProgress& encrypting, const ChunkProgress& writing) {
@@ -89,7 +95,7 @@ IoResult WriteContainer(platform::File& source, uint32_t plainSize, const std::u
 
     platform::MappedView view;
     std::unique_ptr<uint8_t[]> buffer;
-    if (plainSize > 0 && padded <= kMaxInMemoryBytes && view.Map(source) && view.size() >= plainSize)
+    if (plainSize > 0 && padded <= InMemoryLimit() && view.Map(source) && view.size() >= plainSize)
         buffer = TryAllocate(padded);
     *inMemory = buffer != nullptr;
 
