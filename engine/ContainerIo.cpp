@@ -93,6 +93,31 @@ IoResult WriteContainer(platform::File& source, uint32_t plainSize, const std::u
     const uint32_t trailer = TrailerSize(kContainerHeaderBytes + padded);
     static const uint8_t kZeros[32] = {};
 
+    // A small file is read, enciphered and written in one piece: for a folder
+    // of small files, the mapping and the separate writes of header, payload
+    // and trailer were most of the work.
+    if (plainSize > 0 && padded <= kIoChunk && padded <= InMemoryLimit()) {
+        const size_t total = sizeof header + static_cast<size_t>(padded) + trailer;
+        std::unique_ptr<uint8_t[]> whole = TryAllocate(total);
+        if (whole) {
+            *inMemory = true;
+            uint8_t* payload = whole.get() + sizeof header;
+            size_t got = 0;
+            // A file that shrinks while it is read would leave the header's size wrong.
+            if (!source.Seek(0) || !source.Read(payload, plainSize, &got) || got != plainSize)
+                return IoResult::kReadFailed;
+            std::memcpy(whole.get(), header, sizeof header);
+            std::memset(payload + plainSize, 0, total - sizeof header - plainSize);
+            cipher.EncryptBuffer(payload, payload, static_cast<size_t>(padded), CRijndael::CBC);
+            if (!encrypting(static_cast<double>(padded))) return IoResult::kCancelled;
+            PendingFile out(target);
+            if (!out.Create()) return IoResult::kCreateFailed;
+            if (!out.file.Write(whole.get(), total)) return IoResult::kWriteFailed;
+            if (!writing(static_cast<double>(padded))) return IoResult::kCancelled;
+            return out.Finish(times) ? IoResult::kDone : IoResult::kWriteFailed;
+        }
+    }
+
     platform::MappedView view;
     std::unique_ptr<uint8_t[]> buffer;
     if (plainSize > 0 && padded <= InMemoryLimit() && view.Map(source) && view.size() >= plainSize)

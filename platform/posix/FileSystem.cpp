@@ -120,7 +120,8 @@ bool File::OpenRead(const Path& path) {
         SetLastError(EINVAL);
         return false;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK only kept the open from hanging on a FIFO; on the regular
+    // file it now is, reads and writes ignore it.
     handle_ = fd;
     path_ = path;
     return true;
@@ -158,7 +159,8 @@ bool File::OpenReadWrite(const Path& path) {
         SetLastError(EINVAL);
         return false;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK only kept the open from hanging on a FIFO; on the regular
+    // file it now is, reads and writes ignore it.
     handle_ = fd;
     path_ = path;
     return true;
