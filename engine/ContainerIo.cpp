@@ -363,11 +363,11 @@ bool IsWorkFileName(const std::u16string& fileName) {
     return false;
 }
 
-bool PutInPlace(const platform::Path& from, const platform::Path& to) {
+bool PutInPlace(const platform::Path& from, const platform::Path& to, platform::EntrySync sync) {
     const uint32_t old = platform::GetAttributes(to);
     if (old != platform::kInvalidAttributes && (old & platform::kAttrReadOnly))
         platform::SetAttributes(to, platform::kAttrNormal);
-    if (platform::ReplaceAtomically(from, to)) return true;
+    if (platform::ReplaceAtomically(from, to, sync)) return true;
     const uint32_t error = platform::LastError();
     if (old != platform::kInvalidAttributes) platform::SetAttributes(to, old);
     platform::SetLastError(error);

@@ -95,7 +95,8 @@ platform::Path NewWorkFilePath(const std::u16string& stem);
 bool IsWorkFileName(const std::u16string& fileName);
 
 // Moves `from` over `to` once `from` is complete; clears a read-only `to` first.
-bool PutInPlace(const platform::Path& from, const platform::Path& to);
+bool PutInPlace(const platform::Path& from, const platform::Path& to,
+                platform::EntrySync sync = platform::EntrySync::kNow);
 // The folder part of a path, with its final separator.
 platform::Path FolderOf(const platform::Path& path);
 platform::Path FileNameOf(const platform::Path& path);

@@ -169,7 +169,10 @@ bool CDecryptJob::DecryptItem(DecryptWorkItem& item) {
         p.currentFile =
             platform::Truncated(platform::FormatText(u"%s (%s)", {item.source, storedName}), capacity::kLongPathUnits);
     });
-    if (result == IoResult::kDone && !PutInPlace(staging, item.destination)) result = IoResult::kWriteFailed;
+    // The container stays until the rename is on the disk, so the folder
+    // entry can wait for the next removal or the job's end.
+    if (result == IoResult::kDone && !PutInPlace(staging, item.destination, platform::EntrySync::kBeforeNextRemoval))
+        result = IoResult::kWriteFailed;
 
     switch (result) {
     case IoResult::kDone:

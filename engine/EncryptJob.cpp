@@ -208,7 +208,9 @@ bool CEncryptJob::EncryptItem(EncryptWorkItem& item) {
 
     SetStatus(u"Closing");
     source.Close();
-    if (!PutInPlace(staging, item.destination)) {
+    // The plain file stays until the rename is on the disk, so the folder
+    // entry can wait for the next removal or the job's end.
+    if (!PutInPlace(staging, item.destination, platform::EntrySync::kBeforeNextRemoval)) {
         ReportPlacingFailed(Owner(), item.source);
         platform::RemoveFile(staging);
         return false;

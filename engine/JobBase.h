@@ -10,6 +10,7 @@
 
 #include "engine/JobProgress.h"
 #include "platform/Event.h"
+#include "platform/FileSystem.h"
 #include "platform/Prompt.h"
 
 class CJobBase {
@@ -50,6 +51,8 @@ protected:
         finished_ = false;
     }
     void MarkFinished() {
+        // Whoever waits for the job may pull the drive as soon as it ends.
+        platform::SyncFolderEntries();
         progress_.Update([](ProgressSnapshot& p) { p.finished = true; });
         {
             std::lock_guard<std::mutex> lock(finishMutex_);

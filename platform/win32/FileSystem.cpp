@@ -29,7 +29,11 @@ bool FileExists(const Path& path) {
 
 bool RemoveFile(const Path& path) { return DeleteFileW(W(path)) != 0; }
 
-bool ReplaceAtomically(const Path& from, const Path& to) {
+// The move is written through at once; nothing is ever deferred here.
+void SyncFolderEntries() {}
+size_t PendingFolderSyncs() { return 0; }
+
+bool ReplaceAtomically(const Path& from, const Path& to, EntrySync /*sync*/) {
     if (!faults::AllowWrite(to)) {
         ::SetLastError(ERROR_DISK_FULL);
         return false;
