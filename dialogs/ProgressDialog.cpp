@@ -110,7 +110,8 @@ void CProgressDialog::Apply(const ProgressDisplayUpdate& update) {
     // a Cancel that cannot be honoured; offered again with the next item.
     const bool offered = update.cancelOffered && !cancelling_;
     if ((IsWindowEnabled(Item(IDCANCEL)) != FALSE) != offered) EnableItem(IDCANCEL, offered);
-    if ((IsWindowVisible(Item(IDCANCEL)) != FALSE) != update.cancelOffered) ShowItem(IDCANCEL, update.cancelOffered);
+    const bool shown = (GetWindowLongW(Item(IDCANCEL), GWL_STYLE) & WS_VISIBLE) != 0;
+    if (shown != update.cancelOffered) ShowItem(IDCANCEL, update.cancelOffered);
 }
 
 void CProgressDialog::Finish(int value) {

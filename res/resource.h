@@ -75,6 +75,7 @@
 #define IDC_LOGIN_LOST 92
 #define IDC_LOGIN_PASSWORD 98
 #define IDC_LOGIN_INCORRECT 1003
+#define IDC_LOGIN_CAPS_LOCK 1004
 
 // Reset confirmation: IDOK "Reset Password", IDCANCEL "Cancel".
 

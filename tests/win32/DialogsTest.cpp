@@ -284,6 +284,48 @@ TEST_F(DialogTest, LoginRunsModallyAndOpensLostPassword) {
     EXPECT_EQ(Printable(question), "Name of my first cat?");
 }
 
+bool g_capsLockOn = false;
+bool ScriptedCapsLock() { return g_capsLockOn; }
+
+// A password typed with Caps Lock on looks right and is refused: a line says
+// so, checked when the dialog opens, when the password edit gets the focus
+// and on every key press there.
+TEST_F(DialogTest, LoginShowsCapsLockLineWhileCapsLockIsOn) {
+    VaultWith(u"Secret123", u"the answer");
+    SetCapsLockProbe(&ScriptedCapsLock);
+    g_capsLockOn = true;
+    CLoginDialog login;
+    const HWND dialog = login.Create(nullptr, IDD_LOGIN);
+    const HWND edit = GetDlgItem(dialog, IDC_LOGIN_PASSWORD);
+    EXPECT_TRUE(Shown(dialog, IDC_LOGIN_CAPS_LOCK)) << "on when the dialog opens";
+    EXPECT_EQ(Printable(Text(dialog, IDC_LOGIN_CAPS_LOCK)), "Caps Lock is on.");
+    const struct {
+        const char* action;
+        bool on;
+        std::function<void()> act;
+    } steps[] = {
+        {"Caps Lock pressed", false, [&] { SendMessageW(edit, WM_KEYDOWN, VK_CAPITAL, 0); }},
+        {"Caps Lock released", true, [&] { SendMessageW(edit, WM_KEYUP, VK_CAPITAL, 0xC0000001); }},
+        {"focus back from elsewhere", false, [&] { SendMessageW(edit, WM_SETFOCUS, 0, 0); }},
+        {"a letter typed", true, [&] { SendMessageW(edit, WM_KEYDOWN, 'A', 0); }},
+        {"text changed", false, [&] { SetText(dialog, IDC_LOGIN_PASSWORD, u"secret"); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.action);
+        g_capsLockOn = step.on;
+        step.act();
+        EXPECT_EQ(Shown(dialog, IDC_LOGIN_CAPS_LOCK), step.on);
+    }
+    g_capsLockOn = true;
+    SendMessageW(edit, WM_KEYUP, VK_CAPITAL, 0xC0000001);
+    SetText(dialog, IDC_LOGIN_PASSWORD, u"SECRET123");
+    Click(dialog, IDOK);
+    EXPECT_TRUE(Shown(dialog, IDC_LOGIN_INCORRECT)) << "both lines show together";
+    EXPECT_TRUE(Shown(dialog, IDC_LOGIN_CAPS_LOCK));
+    SetCapsLockProbe(nullptr);
+    DestroyWindow(dialog);
+}
+
 TEST_F(DialogTest, LoginExitClearsFlag) {
     VaultWith(u"Secret123", u"the answer");
     CLoginDialog login;
@@ -510,7 +552,8 @@ TEST_F(DialogTest, OptionsOkSavesAndCancelLeavesFile) {
         EXPECT_EQ(g_config.showAttributes(), 1u);
         EXPECT_EQ(g_config.idleCloseMinutes(), 0);
     }
-    const std::pair<const char16_t*, int32_t> texts[] = {{u"12abc", 12}, {u"abc", 0}, {u"  -5", -5}};
+    const std::pair<const char16_t*, int32_t> texts[] = {
+        {u"12", 12}, {u" +7 ", 7}, {u"  -5", -5}, {u"99999999999", 2147483647}};
     for (const auto& t : texts) {
         SCOPED_TRACE(Printable(t.first));
         COptionsDialog options;
@@ -527,6 +570,45 @@ TEST_F(DialogTest, OptionsOkSavesAndCancelLeavesFile) {
     }
     EXPECT_TRUE(prompt.shown().empty());
     EXPECT_TRUE(g_endings.empty());
+}
+
+// Text that is no number would be read as 0 and turn the idle close off
+// unseen: it is refused with a word, and the dialog stays for a new entry.
+TEST_F(DialogTest, OptionsRefuseMinutesThatAreNoNumber) {
+    VaultWith(u"password", u"the answer");
+    ASSERT_TRUE(LoginCheck(u"password"));
+    g_config.setIdleCloseMinutes(15);
+    ASSERT_EQ(g_config.Save(nullptr), SaveStatus::kSaved);
+    const std::string original = ReadAll(g_config.FilePath());
+    COptionsDialog options;
+    const HWND dialog = options.Create(nullptr, IDD_OPTIONS);
+    Click(dialog, IDC_OPTIONS_ATTRIBUTES);
+    for (const char16_t* text : {u"abc", u"12abc", u"", u"  ", u"1.5", u"- 3", u"+", u"30 minutes"}) {
+        SCOPED_TRACE(Printable(text));
+        prompt.Clear();
+        SetText(dialog, IDC_OPTIONS_MINUTES, text);
+        Click(dialog, IDOK);
+        ASSERT_EQ(prompt.shown().size(), 1u);
+        EXPECT_EQ(Printable(prompt.shown()[0].text),
+                  "Please enter the number of minutes, or 0 to disable the automatic close.");
+        EXPECT_EQ(Printable(prompt.shown()[0].caption), "Vaultkeep Options");
+        EXPECT_EQ(prompt.shown()[0].owner, static_cast<platform::WindowRef>(dialog));
+        EXPECT_TRUE(IsWindow(dialog)) << "the dialog stays for a new entry";
+        EXPECT_FALSE(options.accepted);
+        EXPECT_EQ(ReadAll(g_config.FilePath()), original);
+        EXPECT_EQ(g_config.idleCloseMinutes(), 15);
+        EXPECT_EQ(g_config.showAttributes(), 1u);
+    }
+    prompt.Clear();
+    SetText(dialog, IDC_OPTIONS_MINUTES, u"30");
+    Click(dialog, IDOK);
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_TRUE(options.accepted);
+    EXPECT_TRUE(prompt.shown().empty());
+    Restart();
+    ASSERT_TRUE(g_config.Load());
+    EXPECT_EQ(g_config.idleCloseMinutes(), 30);
+    EXPECT_EQ(g_config.showAttributes(), 0u);
 }
 
 // ------------------------------------------------------ confirm overwrite --
