@@ -45,6 +45,7 @@
 #define IDC_PROGRESS_COUNT 1024
 #define IDC_PROGRESS_DESTINATION 1025
 #define IDC_PROGRESS_FILE_LABEL 1026
+#define IDC_PROGRESS_TOTAL 1027
 
 // Change password (OK and Cancel are IDOK and IDCANCEL).
 #define IDC_CHANGE_OLD 98
@@ -74,6 +75,7 @@
 #define IDC_LOGIN_LOST 92
 #define IDC_LOGIN_PASSWORD 98
 #define IDC_LOGIN_INCORRECT 1003
+#define IDC_LOGIN_CAPS_LOCK 1004
 
 // Reset confirmation: IDOK "Reset Password", IDCANCEL "Cancel".
 

@@ -483,6 +483,56 @@ TEST_F(CommandLineTest, VerifyFindsDamagedAndForeignContainers) {
     EXPECT_EQ(std::string::npos, bad.out.find("plain.txt")) << bad.out;
 }
 
+// A damaged container is named for what is wrong with it, whether it is
+// given by name or met in a folder, in place or with --to; it is left as it
+// is, and nothing calls it unreadable or plain.
+TEST_F(CommandLineTest, DecryptSaysWhatIsWrongWithADamagedContainer) {
+    struct Case {
+        const char* name;
+        size_t cutTo;  // 0: the whole file
+        bool otherKeyId;
+        const char* reason;
+    };
+    const Case cases[] = {
+        // Cut at a container's size, so that only the payload's length tells.
+        {"cut at a container size", 552 + 17 * 60, false, "payload too short"},
+        {"cut anywhere", 3000, false, "payload too short"},
+        {"another vault's key id", 0, true, "belongs to another vault (key id "},
+    };
+    platform::CreateFolder(drive / u"In");
+    WriteAll(drive / u"In/sound.txt", "sound");
+    WriteAll(drive / u"In/damaged.txt", std::string(5000, 'd'));
+    ASSERT_EQ(0, Run("encrypt In").code);
+    const Path damaged = drive / u"In/" + ScrambledFileName(u"damaged.txt");
+    const Path sound = drive / u"In/" + ScrambledFileName(u"sound.txt");
+    const std::string original = ReadAll(damaged);
+    const std::string soundBytes = ReadAll(sound);
+    TempDir out;
+    for (const Case& c : cases) {
+        std::string bytes = c.cutTo ? original.substr(0, c.cutTo) : original;
+        if (c.otherKeyId) bytes[16] = static_cast<char>(bytes[16] ^ 0x5A);
+        const std::string commands[] = {"decrypt In/" + platform::ToUtf8(ScrambledFileName(u"damaged.txt")),
+                                        "decrypt In", "decrypt In --to " + Quoted(platform::ToUtf8(out.path()))};
+        for (const std::string& command : commands) {
+            SCOPED_TRACE(std::string(c.name) + ": " + command);
+            WriteAll(damaged, bytes);
+            WriteAll(sound, soundBytes);
+            platform::RemoveFile(drive / u"In/sound.txt");
+            platform::RemoveFile(out / u"In/sound.txt");
+            Result result = Run(command);
+            EXPECT_EQ(1, result.code) << result.err;
+            EXPECT_NE(std::string::npos,
+                      result.err.find(platform::ToUtf8(ScrambledFileName(u"damaged.txt")) + ": " + c.reason))
+                << result.err;
+            EXPECT_EQ(std::string::npos, result.err.find("failed to open input file")) << result.err;
+            EXPECT_EQ(std::string::npos, result.err.find("not encrypted")) << result.err;
+            EXPECT_EQ(bytes, ReadAll(damaged)) << "the damaged container is left as it is";
+            EXPECT_FALSE(platform::FileExists(drive / u"In/damaged.txt"));
+        }
+    }
+    EXPECT_EQ("sound", ReadAll(out / u"In/sound.txt")) << "the rest of the folder is decrypted";
+}
+
 // A container whose stored name climbs out of the folder is reported by name
 // and left as it is; the rest of the command goes on and the exit says so.
 TEST_F(CommandLineTest, AForgedStoredNameIsRefusedAndTheRestIsDecrypted) {

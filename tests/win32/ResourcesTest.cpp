@@ -144,6 +144,8 @@ const ControlCase kControls[] = {
     {IDD_PROGRESS, IDC_PROGRESS_OPERATION, Kind::Text, nullptr},
     {IDD_PROGRESS, IDC_STATIC, Kind::Text, L"Estimated time left:"},
     {IDD_PROGRESS, IDC_PROGRESS_TIME_LEFT, Kind::Text, nullptr},
+    {IDD_PROGRESS, IDC_STATIC, Kind::Text, L"All files:"},
+    {IDD_PROGRESS, IDC_PROGRESS_TOTAL, Kind::Text, nullptr},
     {IDD_PROGRESS, IDCANCEL, Kind::Button, L"Cancel"},
 
     {IDD_CHANGE_PASSWORD, IDC_CHANGE_OLD, Kind::Password, nullptr},
@@ -166,6 +168,7 @@ const ControlCase kControls[] = {
 
     {IDD_LOGIN, IDC_LOGIN_PASSWORD, Kind::Password, nullptr},
     {IDD_LOGIN, IDC_LOGIN_INCORRECT, Kind::Text, L"Incorrect Password."},
+    {IDD_LOGIN, IDC_LOGIN_CAPS_LOCK, Kind::Text, L"Caps Lock is on."},
     {IDD_LOGIN, IDOK, Kind::DefaultButton, L"Login"},
     {IDD_LOGIN, IDCANCEL, Kind::Button, L"Exit"},
     {IDD_LOGIN, IDC_LOGIN_LOST, Kind::Button, L"Lost Password?"},
@@ -389,6 +392,7 @@ const RuntimeText kRuntimeTexts[] = {
     {IDD_PROGRESS, IDC_PROGRESS_RAM, L"Checking"},
     {IDD_PROGRESS, IDC_PROGRESS_OPERATION, L"Copying work file to destination - Can't abort, 98.00% at 1000.00 MB/s"},
     {IDD_PROGRESS, IDC_PROGRESS_TIME_LEFT, L"Estimating time until complete."},
+    {IDD_PROGRESS, IDC_PROGRESS_TOTAL, L"4095.9 GB of 4095.9 GB"},
     {IDD_CHANGE_PASSWORD, IDC_CHANGE_MESSAGE, L"Enter a new password, 8 characters or longer."},
     {IDD_SETUP, IDC_SETUP_STRENGTH, L"Getting better."},
     {IDD_SETUP, IDC_SETUP_MATCH, L"Passwords do not match."},
