@@ -1,5 +1,6 @@
 #include "dialogs/LoginDialog.h"
 
+#include "crypto/SecretText.h"
 #include "dialogs/LostPasswordDialog.h"
 #include "platform/Capacities.h"
 #include "res/resource.h"
@@ -42,11 +43,12 @@ bool CLoginDialog::OnInit() {
 bool CLoginDialog::OnCommand(int id, int /*code*/, HWND /*control*/) {
     switch (id) {
     case IDOK: {
-        const std::u16string password = ItemText(IDC_LOGIN_PASSWORD).substr(0, kEntryUnits - 1);
-        if (LoginCheck(password)) {
+        SecretText password;
+        ReadSecret(IDC_LOGIN_PASSWORD, kEntryUnits, &password);
+        if (LoginCheck(password.str())) {
             loggedIn = true;
             End(IDOK);
-        } else if (!password.empty()) {
+        } else if (!password.str().empty()) {
             ShowItem(IDC_LOGIN_INCORRECT, true);
         }
         return true;
