@@ -2,6 +2,7 @@
 // question, into a chosen folder, whole folder trees, and the room check of
 // copies.
 #include "tests/win32/FileCommandFixture.h"
+#include "tests/win32/OverwriteAnswers.h"
 
 #include <winioctl.h>
 
@@ -18,49 +19,6 @@ namespace {
 
 using filecommands::FileCommandTest;
 using filecommands::Host;
-
-std::u16string ControlText(HWND control) {
-    wchar_t text[1100] = {};
-    GetWindowTextW(control, text, 1100);
-    return reinterpret_cast<const char16_t*>(text);
-}
-
-// One answer to a "Confirmation Required" dialog: its button, and whether
-// "Apply this action to all remaining files" is ticked first.
-struct Click {
-    int button;
-    bool forAll = false;
-};
-
-// Clicks the buttons of "Confirmation Required" dialogs in turn from inside
-// their modal loops, and keeps the texts they showed.
-class OverwriteAnswers {
-public:
-    explicit OverwriteAnswers(std::vector<Click> clicks) : clicks_(std::move(clicks)) {
-        s_self = this;
-        timer_ = SetTimer(nullptr, 0, 50, &OverwriteAnswers::Tick);
-    }
-    ~OverwriteAnswers() {
-        KillTimer(nullptr, timer_);
-        s_self = nullptr;
-    }
-    std::vector<std::u16string> texts;
-
-private:
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-        if (!s_self) return;
-        HWND dialog = FindWindowW(nullptr, L"Confirmation Required");
-        if (!dialog || !IsWindowVisible(dialog) || s_self->next_ >= s_self->clicks_.size()) return;
-        s_self->texts.push_back(ControlText(GetDlgItem(dialog, IDC_CONFIRM_TEXT)));
-        const Click& click = s_self->clicks_[s_self->next_++];
-        if (click.forAll) SendMessageW(GetDlgItem(dialog, IDC_CONFIRM_APPLY_ALL), BM_CLICK, 0, 0);
-        PostMessageW(GetDlgItem(dialog, click.button), BM_CLICK, 0, 0);
-    }
-    static inline OverwriteAnswers* s_self = nullptr;
-    std::vector<Click> clicks_;
-    size_t next_ = 0;
-    UINT_PTR timer_ = 0;
-};
 
 // Every file below `root`, as paths relative to it, sorted.
 void CollectFiles(const platform::Path& root, const platform::Path& relative, std::vector<std::string>* out) {
@@ -199,7 +157,7 @@ TEST_F(DecryptCommandTest, DecryptToReportsACopyThatFails) {
     Show(drive.path());
     Select({u"held.txt", u"next.txt"});
     {
-        OverwriteAnswers answers(std::vector<Click>{{IDOK}});
+        OverwriteAnswers answers({{IDOK}});
         Run(command::kDecryptTo);
     }
     CloseHandle(held);
