@@ -1,6 +1,7 @@
 #include "plan/DecryptPlan.h"
 
 #include "engine/Container.h"
+#include "engine/ContainerIo.h"
 #include "engine/WorkItems.h"
 #include "plan/CopyRoom.h"
 #include "plan/FolderWalk.h"
@@ -233,7 +234,22 @@ void DecryptPlan::AddTreeFile(const platform::Path& path) {
 
 void DecryptPlan::Copy(const platform::Path& from, const platform::Path& to) {
     observer_.Copying(from, to);
-    if (platform::CopyWholeFile(from, to)) return;
+    // A file being replaced stays whole until the copy is: the copy is
+    // written beside it and put in its place in one step.
+    const bool replacing = platform::GetAttributes(to) != platform::kInvalidAttributes;
+    const platform::Path written = replacing ? StagingPathBeside(to) : to;
+    bool copied = platform::CopyWholeFile(from, written);
+    if (copied && replacing) {
+        // A read-only file could not be replaced.
+        platform::SetAttributes(to, platform::kAttrNormal);
+        copied = platform::ReplaceAtomically(written, to);
+        if (!copied) {
+            const uint32_t error = platform::LastError();
+            platform::RemoveFile(written);
+            platform::SetLastError(error);
+        }
+    }
+    if (copied) return;
     observer_.CopyFailed(from, to, platform::LastError());
     ++failures_;
 }

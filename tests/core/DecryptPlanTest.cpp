@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "plan/DecryptPlan.h"
+#include "platform/Faults.h"
 #include "tests/core/JobFixture.h"
 
 namespace {
@@ -182,6 +183,43 @@ INSTANTIATE_TEST_SUITE_P(
                       OverwriteCase{"container in a folder tree, No", false, true, platform::kIdNo},
                       OverwriteCase{"plain file in a folder tree, Yes", false, false, platform::kIdYes},
                       OverwriteCase{"plain file in a folder tree, No", false, false, platform::kIdNo}));
+
+// A copy that fails after Yes leaves the file it was to replace as it was,
+// and is told with both paths.
+class CopyFailures : public DecryptPlanTest {
+protected:
+    struct Recorder : PlanObserver {
+        void CopyFailed(const platform::Path& from, const platform::Path& to, uint32_t) override {
+            failed.push_back(Printable(from) + " -> " + Printable(to));
+        }
+        std::vector<std::string> failed;
+    };
+    void TearDown() override {
+        platform::faults::Reset();
+        DecryptPlanTest::TearDown();
+    }
+};
+
+TEST_F(CopyFailures, KeepTheFileTheyWereToReplace) {
+    const platform::Path chosen = drive / u"chosen";
+    ASSERT_TRUE(platform::CreateFolder(chosen));
+    WriteAll(drive / u"a.txt", "new bytes");
+    const platform::Path existing = chosen + kSep + u"a.txt";
+    WriteAll(existing, "the user's own file");
+    prompt.Answer(platform::kIdYes);
+    platform::faults::FailWritesUnder(chosen);
+
+    CDecryptJob job;
+    Recorder recorder;
+    DecryptPlan plan(job, recorder);
+    plan.AddInto(drive / u"a.txt", chosen);
+    platform::faults::Reset();
+
+    EXPECT_EQ(ReadAll(existing), "the user's own file");
+    EXPECT_EQ(ListNames(chosen), std::vector<std::u16string>{u"a.txt"}) << "a partial copy is left behind";
+    EXPECT_EQ(recorder.failed, std::vector<std::string>{Printable(drive / u"a.txt") + " -> " + Printable(existing)});
+    EXPECT_EQ(plan.failures(), 1);
+}
 
 // A folder mirrored into its own parent is mirrored onto itself: each
 // container's plain file lands beside it and the containers stay. A plain
