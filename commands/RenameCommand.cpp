@@ -203,7 +203,12 @@ void CreateNewFolder() {
         }
         const platform::Path path = folder + name;
         if (!Exists(path)) {
-            CreateDirectoryW(platform::W(path), nullptr);
+            if (!CreateDirectoryW(platform::W(path), nullptr)) {
+                const std::u16string text =
+                    platform::FormatText(u"The folder %s could not be created.\r\n\r\nWindows message: %s",
+                                         {path, platform::SystemMessage(GetLastError())});
+                Refuse(platform::Truncated(text, kMessageUnits), kNewFolderCaption);
+            }
             return;
         }
     }

@@ -333,6 +333,23 @@ TEST_F(RenameCommandTest, NewFoldersAreNumberedFromOne) {
     EXPECT_NE(Row(u"New Folder 3"), -1) << "the list is re-read after the folder is made";
 }
 
+TEST_F(RenameCommandTest, ANewFolderTheSystemRefusesIsReported) {
+    MakeFolder(u"Docs");
+    ShowFolder(u"Docs");
+    // Removed behind the window's back: nothing can be created in it.
+    ASSERT_NE(RemoveDirectoryW(platform::W(drive / u"Docs")), 0);
+    RunCommand(command::kCreateFolder);
+    ASSERT_EQ(prompt.shown().size(), 1u) << "the refused folder is not told";
+    EXPECT_EQ(Printable(prompt.shown()[0].caption), "Vaultkeep (Personal Edition)");
+    EXPECT_EQ(Printable(prompt.shown()[0].text)
+                  .rfind("The folder " + Printable(drive / u"Docs\\New Folder") +
+                             " could not be created.\r\n\r\nWindows message: ",
+                         0),
+              0u)
+        << Printable(prompt.shown()[0].text);
+    EXPECT_FALSE(Exists(drive / u"Docs"));
+}
+
 TEST_F(RenameCommandTest, ANewFolderBeyondTheLengthLimitIsRefused) {
     ShowFolder();
     g_explorer.currentFolder = drive.path() + std::u16string(257 - drive.path().size(), u'x') + u"\\";
