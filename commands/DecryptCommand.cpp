@@ -51,8 +51,13 @@ public:
         platform::ShowMessage(platform::MainWindow(), platform::Truncated(text, kMessageUnits), u"Copy Error",
                               platform::kMbOk);
     }
+    // The planning words what it left undone as a line of the command line's
+    // report; the window shows it as a sentence.
     void Failed(const std::u16string& what) override {
-        platform::ShowMessage(platform::MainWindow(), platform::Truncated(what, kMessageUnits), u"Vaultkeep Error",
+        std::u16string text = what;
+        if (!text.empty() && text[0] >= u'a' && text[0] <= u'z') text[0] = static_cast<char16_t>(text[0] - u'a' + u'A');
+        text += u'.';
+        platform::ShowMessage(platform::MainWindow(), platform::Truncated(text, kMessageUnits), u"Vaultkeep Error",
                               platform::kMbOk);
     }
     void NotEncrypted() override {

@@ -293,6 +293,26 @@ TEST_F(FolderTree, TheParentOfASelectedFolderIsNoDirectoryError) {
     EXPECT_EQ(ReadAll(drive / u"Docs\\plain.txt"), "plain");
 }
 
+// Without scrambled names a container in a folder mirrored onto itself has
+// its plain file's own name: it is kept, and the user is told why.
+TEST_F(DecryptCommandTest, AContainerWhosePlainFileWouldTakeItsPlaceIsKeptAndTold) {
+    SetScramble(0);
+    ASSERT_TRUE(platform::CreateFolder(drive / u"Docs"));
+    const platform::Path container = MakeContainer(drive / u"Docs\\same.txt", "same");
+    ASSERT_EQ(container, drive / u"Docs\\same.txt");
+    const std::string before = ReadAll(container);
+    Show(drive.path());
+    prompt.AnswerFolder(drive.path());
+    Select({u"Docs"});
+    Run(command::kDecrypt);
+
+    ASSERT_EQ(prompt.shown().size(), 1u) << MessagesText();
+    EXPECT_EQ(Printable(prompt.shown()[0].caption), "Vaultkeep Error");
+    EXPECT_EQ(Printable(prompt.shown()[0].text).rfind("Cannot decrypt " + Printable(container), 0), 0u)
+        << MessagesText();
+    EXPECT_TRUE(ReadAll(container) == before) << "the container was replaced";
+}
+
 // Ticking "Apply this action to all remaining files" answers the rest of the
 // command: nothing more is asked, and every file is treated alike.
 class ApplyToAll : public FolderTree, public ::testing::WithParamInterface<int> {};
