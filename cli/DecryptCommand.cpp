@@ -74,7 +74,7 @@ int RunDecrypt(CommandContext& context) {
             // The folder given is the one the command stands in: its contents
             // land in the target, or the root's do, directly.
             const platform::Path folder = isRoot ? drive.root : path;
-            plan.AddFolder(folder, target, folder);
+            plan.AddFolder(folder, target);
         } else {
             plan.AddInto(path, target);
         }

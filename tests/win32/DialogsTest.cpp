@@ -627,6 +627,33 @@ TEST_F(DialogTest, ConfirmOverwriteAnswers) {
     }
 }
 
+// The box "Apply this action to all remaining files" goes back with the
+// answer, for Yes and for No.
+TEST_F(DialogTest, ConfirmOverwriteTellsAnAnswerForAllRemainingFiles) {
+    for (const int button : {IDOK, IDCANCEL}) {
+        OverwriteAnswer answer;
+        {
+            WhileModal act([&] {
+                const HWND dialog = FindDialog(L"Confirmation Required");
+                if (!dialog) return false;
+                SendMessageW(GetDlgItem(dialog, IDC_CONFIRM_APPLY_ALL), BM_CLICK, 0, 0);
+                PostMessageW(GetDlgItem(dialog, button), BM_CLICK, 0, 0);
+                return true;
+            });
+            answer = AskOverwrite(nullptr, u"The file S:\\a.txt already exists.");
+        }
+        EXPECT_EQ(answer.yes, button == IDOK);
+        EXPECT_TRUE(answer.forAll);
+    }
+    // Unticked, each question is asked.
+    {
+        WhileModal act([&] { return ClickIn(L"Confirmation Required", IDOK); });
+        const OverwriteAnswer answer = AskOverwrite(nullptr, u"The file S:\\b.txt already exists.");
+        EXPECT_TRUE(answer.yes);
+        EXPECT_FALSE(answer.forAll);
+    }
+}
+
 TEST_F(DialogTest, ConfirmOverwriteCutsTextAndIsNoWhenTheProgramQuits) {
     std::u16string shown;
     std::u16string yesLabel;
