@@ -68,6 +68,9 @@ public:
     bool OpenRead(const Path& path);
     // Creates or truncates, others may still read and write it.
     bool Create(const Path& path, uint32_t attributes);
+    // Creates a new file only: fails when anything stands at the path, which
+    // stays untouched.
+    bool CreateNew(const Path& path, uint32_t attributes);
     // Existing file only, for rewriting part of it in place.
     bool OpenReadWrite(const Path& path);
     // Reads until `length` bytes or the end of the file.

@@ -189,6 +189,20 @@ bool File::Create(const Path& path, uint32_t attributes) {
     return true;
 }
 
+bool File::CreateNew(const Path& path, uint32_t attributes) {
+    Close();
+    const int fd = open(Native(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        SetLastError(errno);
+        return false;
+    }
+    handle_ = fd;
+    const uint32_t bits = attributes & kStoredBits;
+    fsetxattr(fd, kDosAttrName, &bits, sizeof bits, 0);
+    path_ = path;
+    return true;
+}
+
 bool File::OpenReadWrite(const Path& path) {
     Close();
     const int fd = open(Native(path).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);

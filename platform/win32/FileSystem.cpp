@@ -69,6 +69,16 @@ bool File::Create(const Path& path, uint32_t attributes) {
     return true;
 }
 
+bool File::CreateNew(const Path& path, uint32_t attributes) {
+    Close();
+    HANDLE h = CreateFileW(W(path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                           attributes ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    handle_ = reinterpret_cast<intptr_t>(h);
+    path_ = path;
+    return true;
+}
+
 bool File::OpenReadWrite(const Path& path) {
     Close();
     HANDLE h = CreateFileW(W(path), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,

@@ -286,6 +286,38 @@ TEST_F(CommandLineTest, AContainerIsNamedByTheNameLsShows) {
     EXPECT_EQ(Run("decrypt Docs/absent.txt").code, 2);
 }
 
+TEST_F(CommandLineTest, AConfigurationKeptAsideOpensWithItsOldVolumesFigures) {
+    WriteAll(drive / u"letter.txt", "written before the stick was cloned");
+    ASSERT_EQ(0, Run("encrypt letter.txt").code);
+    // The window's setup on the clone kept the old file aside, then wrote a vault of its own.
+    const KeptConfig kept = KeepConfigAside(g_config.FilePath(), 13441621325ull * 10000000ull);
+    ASSERT_TRUE(kept.kept);
+    const std::string keptOption = "--config " + Quoted(platform::ToUtf8(kept.path)) + " ";
+    Restart();
+    g_config.BuildConfigKey(drive.path(), platform::VolumeFacts{0x5678DCBA, 8, 424242});
+    SetUpVault(u"new password", u"another answer");
+    const char newFigures[] = "--volume-serial 5678-DCBA --sectors-per-cluster 8 --clusters 424242";
+
+    const Result drivesOwn = Run("decrypt letter.txt", "secret12\n", newFigures);
+    EXPECT_EQ(5, drivesOwn.code) << "the new configuration holds another key; " << drivesOwn.err;
+    const Result keptWithNewFigures = Run(keptOption + "decrypt letter.txt", "secret12\n", newFigures);
+    EXPECT_EQ(4, keptWithNewFigures.code) << keptWithNewFigures.err;
+    EXPECT_NE(std::string::npos, keptWithNewFigures.err.find(platform::ToUtf8(kept.path))) << keptWithNewFigures.err;
+
+    const Result status = Run(keptOption + "status", "");
+    EXPECT_EQ(0, status.code) << status.err;
+    EXPECT_NE(std::string::npos, status.out.find("Opens here:     yes")) << status.out;
+    const Result decrypted = Run(keptOption + "decrypt letter.txt");
+    ASSERT_EQ(0, decrypted.code) << decrypted.err;
+    EXPECT_EQ("written before the stick was cloned", ReadAll(drive / u"letter.txt"));
+
+    const Result missing = Run("--config " + Quoted(rootText + "absent.dat") + " status", "");
+    EXPECT_EQ(3, missing.code);
+    EXPECT_NE(std::string::npos, missing.err.find("no configuration file")) << missing.err;
+    const Result init = Run(keptOption + "init", "");
+    EXPECT_EQ(2, init.code) << "init writes the drive's own configuration; " << init.err;
+}
+
 TEST_F(CommandLineTest, ConflictIsAskedAndAnsweredOnlyByYes) {
     WriteAll(drive / u"a.txt", "first");
     ASSERT_EQ(0, Run("encrypt a.txt").code);
