@@ -102,7 +102,9 @@ std::u16string ShellList(const platform::Path& path) { return path + std::u16str
 }  // namespace
 
 void RenameFocused() {
-    if (!Explorer().editSelectedRowLabel()) Explorer().editTreeFolderLabel();
+    // With the focus in the tree it is the tree's folder the user means,
+    // whatever rows stay selected in the list.
+    if (Explorer().focusInTree() || !Explorer().editSelectedRowLabel()) Explorer().editTreeFolderLabel();
 }
 
 void EditFocusedItemLabel() { Explorer().editFocusedRowLabel(); }
@@ -173,18 +175,16 @@ void RenameTreeFolder(const platform::Path& storedPath, const wchar_t* newText) 
     if (Exists(newPath) && CurrentFolderFor(newPath, &folder)) Explorer().setCurrentFolder(folder);
 }
 
-void CreateNewFolder() {
+platform::Path CreateNewFolder() {
     const platform::Path folder = Explorer().currentFolder();
     for (int n = 0; n < kNewFolderAttempts; ++n) {
         const std::u16string name = NewFolderName(n);
         if (!NewFolderFits(folder, name)) {
             Refuse(kNewFolderTooLongText, kNewFolderCaption);
-            return;
+            return {};
         }
         const platform::Path path = folder + name;
-        if (!Exists(path)) {
-            CreateDirectoryW(platform::W(path), nullptr);
-            return;
-        }
+        if (!Exists(path)) return CreateDirectoryW(platform::W(path), nullptr) ? path : platform::Path();
     }
+    return {};
 }

@@ -118,6 +118,9 @@ bool CreateMainWindow(HINSTANCE instance, int showCommand) {
     // The panes' scans need the mailbox from the start.
     UiThreadMailbox().Open(window);
     if (!s_accelerators) s_accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
+    // The list and the tree have the focus, not the main window: their keys
+    // must still reach the main window's commands.
+    SetShortcutWindow(window);
 
     g_explorer.driveLetter = WorkingDriveLetter();
     SetWindowTextW(window, platform::W(MainWindowTitle(g_explorer.driveLetter)));
