@@ -125,7 +125,14 @@ void EncryptTreeFolder(HWND) {
 }
 
 void DecryptTreeFolder(HWND) { DecryptFolder(Explorer().currentFolder()); }
-void RenameTreeFolder(HWND) { Explorer().editTreeFolderLabel(); }
+// F2 and the tree's Rename: with the focus in the tree it is the tree's
+// folder the user means, whatever rows stay selected in the list.
+void RenameInFocusedPane(HWND) {
+    if (Explorer().focusInTree())
+        Explorer().editTreeFolderLabel();
+    else
+        RenameFocused();
+}
 
 void ShowAbout(HWND window) {
     CAboutDialog about;
@@ -185,7 +192,7 @@ const std::vector<CommandRecord> kCommands = {
     {kNoCode, 0, {IDM_CTX_OPEN_IN_LIST, 0}, 0, kAlways, &OpenInList},
     {kNoCode, 0, {IDM_CTX_FOLDER_ENCRYPT, 0}, 0, kCommand, &EncryptTreeFolder},
     {kNoCode, 0, {IDM_CTX_FOLDER_DECRYPT, IDM_CTX_FOLDER_DECRYPT_TO}, 0, kCommand, &DecryptTreeFolder},
-    {kNoCode, 0, {IDM_CTX_FOLDER_RENAME, 0}, 0, kAlways, &RenameTreeFolder},
+    {kNoCode, IDM_KEY_RENAME, {IDM_CTX_FOLDER_RENAME, 0}, 0, kCommand, &RenameInFocusedPane},
     {kNoCode, IDM_KEY_NEW_FOLDER, {IDM_CTX_NEW_FOLDER, 0}, 0, kNotWhileBusy, &CreateFolderAndRename},
     // Keys of their own, acting on the pane that has the focus.
     {kNoCode, IDM_KEY_OPEN, {0, 0}, 0, kAlways, &OpenFocused},

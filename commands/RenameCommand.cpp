@@ -102,9 +102,7 @@ std::u16string ShellList(const platform::Path& path) { return path + std::u16str
 }  // namespace
 
 void RenameFocused() {
-    // With the focus in the tree it is the tree's folder the user means,
-    // whatever rows stay selected in the list.
-    if (Explorer().focusInTree() || !Explorer().editSelectedRowLabel()) Explorer().editTreeFolderLabel();
+    if (!Explorer().editSelectedRowLabel()) Explorer().editTreeFolderLabel();
 }
 
 void EditFocusedItemLabel() { Explorer().editFocusedRowLabel(); }

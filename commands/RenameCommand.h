@@ -4,8 +4,7 @@
 
 #include "platform/FileSystem.h"
 
-// Label editing of the tree's selected folder when the tree has the focus,
-// else of the first selected list item, or else of the tree's selected folder.
+// Label editing of the first selected list item, or else of the tree's selected folder.
 void RenameFocused();
 // A new folder in the current folder, under the first name not yet taken;
 // its path, or empty when none was made.

@@ -17,17 +17,6 @@
 
 namespace {
 
-// An editor started while a command holds the main window disabled could not
-// take the keyboard, and the user's typing would go to the pane instead: it
-// is started once the window is enabled again, when the busy state ends.
-void StartLabelEdit(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND main = g_explorer.mainWindow;
-    if (main && !IsWindowEnabled(main))
-        PostMessageW(pane, message, wParam, lParam);
-    else
-        SendMessageW(pane, message, wParam, lParam);
-}
-
 bool OnUiThread() {
     HWND main = g_explorer.mainWindow;
     return main && GetWindowThreadProcessId(main, nullptr) == GetCurrentThreadId();
@@ -98,17 +87,17 @@ public:
         HWND list = g_fileList.hwnd();
         const int selected = list ? ListView_GetNextItem(list, -1, LVNI_SELECTED) : -1;
         if (selected < 0) return false;
-        StartLabelEdit(list, LVM_EDITLABELW, selected, 0);
+        ListView_EditLabel(list, selected);
         return true;
     }
     void editFocusedRowLabel() override {
         const int focused = focusedRow();
-        if (focused >= 0) StartLabelEdit(g_fileList.hwnd(), LVM_EDITLABELW, focused, 0);
+        if (focused >= 0) ListView_EditLabel(g_fileList.hwnd(), focused);
     }
     void editTreeFolderLabel() override {
         HWND tree = g_dirTree.hwnd();
         HTREEITEM folder = tree ? TreeView_GetSelection(tree) : nullptr;
-        if (folder) StartLabelEdit(tree, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(folder));
+        if (folder) TreeView_EditLabel(tree, folder);
     }
 
     void editRowLabel(int row) override {
@@ -118,7 +107,7 @@ public:
         ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         ListView_EnsureVisible(list, row, FALSE);
         SetFocus(list);
-        StartLabelEdit(list, LVM_EDITLABELW, row, 0);
+        ListView_EditLabel(list, row);
     }
     POINT contextMenuPoint(bool tree) const override {
         HWND pane = tree ? g_dirTree.hwnd() : g_fileList.hwnd();

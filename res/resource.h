@@ -113,6 +113,7 @@
 #define IDM_KEY_NEXT_PANE 32797
 #define IDM_KEY_CONTEXT_MENU 32798
 #define IDM_KEY_NEW_FOLDER 32799
+#define IDM_KEY_RENAME 32800
 // The file list's child id; F5 is bound to Refresh instead, as users expect.
 #define IDM_F5 32771
 

@@ -23,6 +23,7 @@
 #include "platform/Clock.h"
 #include "platform/win32/Wide.h"
 #include "res/resource.h"
+#include "rules/TreePaths.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TempDir.h"
 #include "tests/win32/PumpMessages.h"
@@ -294,6 +295,36 @@ protected:
 constexpr int kEncryptButtonX = 90;
 constexpr int kDeleteButtonX = 350;
 constexpr int kRefreshButtonX = 420;
+
+// A program file shows an icon of its own; files of other types share theirs.
+TEST_F(MainWindowTest, ProgramFilesGetIconsOfTheirOwnOtherTypesShareOne) {
+    SyncCurrentFolder();
+    const platform::Path folder = g_explorer.currentFolder;
+    const std::u16string names[] = {u"tool.exe", u"setup.exe", u"a.txt", u"b.txt"};
+    for (const std::u16string& name : names) WriteAll(folder + name, "MZ");
+    g_fileList.RefreshList(false);
+    auto image = [](const std::u16string& name) {
+        for (int row = 0; row < g_fileList.ItemCount(); ++row) {
+            const FileListItem* record = g_fileList.ItemRecord(row);
+            if (!record || LastComponent(record->entry.path) != name) continue;
+            LVITEMW item{};
+            item.mask = LVIF_IMAGE;
+            item.iItem = row;
+            ListView_GetItem(g_fileList.hwnd(), &item);
+            return item.iImage;
+        }
+        return -2;
+    };
+    const int tool = image(u"tool.exe");
+    const int setup = image(u"setup.exe");
+    const int a = image(u"a.txt");
+    const int b = image(u"b.txt");
+    for (const std::u16string& name : names) DeleteFileW(platform::W(folder + name));
+    g_fileList.RefreshList(false);
+    ASSERT_NE(tool, -2) << "tool.exe is not listed";
+    EXPECT_NE(tool, setup) << "two programs share one icon";
+    EXPECT_EQ(a, b);
+}
 
 TEST_F(MainWindowTest, IsCreatedOverTheWorkingDrive) {
     wchar_t folder[MAX_PATH] = {};
