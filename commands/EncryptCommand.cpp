@@ -66,8 +66,11 @@ void EncryptCommand() {
 
 void EncryptSelection() {
     if (Explorer().selectedCount() == 0) return;
-    const std::vector<std::u16string> paths = Explorer().selection();
+    EncryptPaths(Explorer().selection());
+}
 
+void EncryptPaths(const std::vector<std::u16string>& paths) {
+    if (paths.empty()) return;
     CEncryptJob job;
     ScanningWindow window;
     EncryptPlan plan(job, ScrambleOptionNow(), window);

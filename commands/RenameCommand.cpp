@@ -193,23 +193,23 @@ void RenameTreeFolder(const platform::Path& storedPath, const wchar_t* newText) 
     if (Exists(newPath) && CurrentFolderFor(newPath, &folder)) Explorer().setCurrentFolder(folder);
 }
 
-void CreateNewFolder() {
+platform::Path CreateNewFolder() {
     const platform::Path folder = Explorer().currentFolder();
     for (int n = 0; n < kNewFolderAttempts; ++n) {
         const std::u16string name = NewFolderName(n);
         if (!NewFolderFits(folder, name)) {
             Refuse(kNewFolderTooLongText, kNewFolderCaption);
-            return;
+            return {};
         }
         const platform::Path path = folder + name;
         if (!Exists(path)) {
-            if (!CreateDirectoryW(platform::W(path), nullptr)) {
-                const std::u16string text =
-                    platform::FormatText(u"The folder %s could not be created.\r\n\r\nWindows message: %s",
-                                         {path, platform::SystemMessage(GetLastError())});
-                Refuse(platform::Truncated(text, kMessageUnits), kNewFolderCaption);
-            }
-            return;
+            if (CreateDirectoryW(platform::W(path), nullptr)) return path;
+            const std::u16string text =
+                platform::FormatText(u"The folder %s could not be created.\r\n\r\nWindows message: %s",
+                                     {path, platform::SystemMessage(GetLastError())});
+            Refuse(platform::Truncated(text, kMessageUnits), kNewFolderCaption);
+            return {};
         }
     }
+    return {};
 }

@@ -116,6 +116,12 @@ LRESULT CDirTree::HandleControlMessage(HWND window, UINT message, WPARAM wParam,
         if (item) marks_[reinterpret_cast<HTREEITEM>(item)] = 0;
         return item;
     }
+    case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+        // The control reports keys to its parent only as TVN_KEYDOWN, which
+        // carries no command: the folder's Delete starts here.
+        if (wParam == VK_DELETE) runCommand_(command::kDelete);
+        return CallControlProc(window, message, wParam, lParam);
     case WM_DROPFILES: {
         const auto drop = reinterpret_cast<HDROP>(wParam);
         if (events_) events_->filesDropped(window, drop);

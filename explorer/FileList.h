@@ -126,7 +126,7 @@ private:
     void ReleaseRecord(const FileListItem* record);
     int InsertItem(int index, const std::u16string& text, int image, FileListItem* record);
     void AddFolderItem(const EntryData& data, const platform::Path& fullPath);
-    int FileIconFor(const std::u16string& name);
+    int FileIconFor(const std::u16string& name, const platform::Path& fullPath);
     void SetColumnText(FileListItem* record, int index, int column, const std::u16string& text);
     void MarkAllStale();
     void SweepStale();

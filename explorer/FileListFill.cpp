@@ -191,7 +191,8 @@ void CFileList::AddListEntry(const std::u16string& folder, const std::u16string&
     // A fill sorts the list when it ends; appending meanwhile keeps the rows
     // it has already met where it remembered them.
     const int position = filling_ ? ItemCount() : std::min(insertPosition_, ItemCount());
-    const int index = InsertItem(position, platform::Truncated(name, kFileTextUnits), FileIconFor(name), item);
+    const int index =
+        InsertItem(position, platform::Truncated(name, kFileTextUnits), FileIconFor(name, fullPath), item);
     if (index == -1) {
         ReleaseRecord(item);
         return;
@@ -201,7 +202,8 @@ void CFileList::AddListEntry(const std::u16string& folder, const std::u16string&
     if (filling_) RememberDuringFill(item, index);
 }
 
-int CFileList::FileIconFor(const std::u16string& name) {
+int CFileList::FileIconFor(const std::u16string& name, const platform::Path& fullPath) {
+    if (name.find(u".exe") != std::u16string::npos) return listicons::ProgramFileIconIndex(&iconCache_, fullPath, name);
     if (name.find(u'.') == std::u16string::npos) return plainFileIcon;
     return listicons::FileIconIndex(&iconCache_, name);
 }

@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include "platform/FileSystem.h"
 #include "platform/win32/Wide.h"
 #include "res/resource.h"
 #include "rules/ListTexts.h"
@@ -22,6 +23,9 @@ struct Images {
     HIMAGELIST own = nullptr;
     HIMAGELIST shell = nullptr;
     std::map<int, int32_t> copied;
+    // A program file's own icon, by its upper-cased path: a folder shown
+    // again must not append it again.
+    std::map<std::u16string, int32_t> programs;
     int32_t folder = -1;
 };
 
@@ -88,6 +92,22 @@ int32_t FileIconIndex(std::map<uint32_t, int32_t>* cache, const std::u16string& 
     // A name the shell knows nothing of still gets its first icon, the generic document.
     const int32_t index = CopyOf(TheImages(), shellIndex < 0 ? 0 : shellIndex);
     (*cache)[key] = index;
+    return index;
+}
+
+int32_t ProgramFileIconIndex(std::map<uint32_t, int32_t>* cache, const std::u16string& path,
+                             const std::u16string& fileName) {
+    Images& images = TheImages();
+    const std::u16string key = platform::UpperCase(path);
+    const auto known = images.programs.find(key);
+    if (known != images.programs.end()) return known->second;
+    SHFILEINFOW info{};
+    int32_t index = -1;
+    if (SHGetFileInfoW(platform::W(path), FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
+                       SHGFI_ICON | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES))
+        index = AddIcon(images.own, info.hIcon);
+    if (index == -1) return FileIconIndex(cache, fileName);
+    images.programs[key] = index;
     return index;
 }
 

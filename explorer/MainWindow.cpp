@@ -62,6 +62,22 @@ int WindowHeight(HWND window) {
     return area.bottom - area.top;
 }
 
+// A label editor started while a command held the window disabled could not
+// take the keyboard (a disabled window's controls cannot have the focus), and
+// the user's typing would go to the pane instead: it gets it once the window
+// is enabled again.
+void FocusWaitingEditor() {
+    HWND list = g_fileList.hwnd();
+    HWND tree = g_dirTree.hwnd();
+    for (HWND editor :
+         {list ? ListView_GetEditControl(list) : nullptr, tree ? TreeView_GetEditControl(tree) : nullptr}) {
+        if (editor && GetFocus() != editor) {
+            SetFocus(editor);
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 WindowPlacement MainWindowPlacement(int screenWidth, int screenHeight) {
@@ -118,6 +134,9 @@ bool CreateMainWindow(HINSTANCE instance, int showCommand) {
     // The panes' scans need the mailbox from the start.
     UiThreadMailbox().Open(window);
     if (!s_accelerators) s_accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
+    // The list and the tree have the focus, not the main window: their keys
+    // must still reach the main window's commands.
+    SetShortcutWindow(window);
 
     g_explorer.driveLetter = WorkingDriveLetter();
     SetWindowTextW(window, platform::W(MainWindowTitle(g_explorer.driveLetter)));
@@ -181,7 +200,10 @@ void BeginBusy(bool disableMain, SavedStatus* saved, const std::u16string& text)
 }
 
 void EndBusy(const SavedStatus& saved) {
-    if (saved.disabledMain && g_explorer.mainWindow) EnableWindow(g_explorer.mainWindow, TRUE);
+    if (saved.disabledMain && g_explorer.mainWindow) {
+        EnableWindow(g_explorer.mainWindow, TRUE);
+        FocusWaitingEditor();
+    }
     // Only the outermost busy state lets commands and refreshes run again.
     g_explorer.commandBusy = saved.wasBusy;
     SetStatusText(saved.text);

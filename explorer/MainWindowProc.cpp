@@ -15,6 +15,7 @@
 #include "platform/Prompt.h"
 #include "vault/IdleRule.h"
 #include "vault/VaultConfig.h"
+#include "win/MessagePump.h"
 #include "win/UiMailbox.h"
 
 namespace {
@@ -74,8 +75,15 @@ LRESULT OnSize(HWND window) {
     return 1;
 }
 
+// The folder under the pointer, or else the one the control highlights for
+// the right click, becomes the selected folder the menu acts on.
 void SelectRightClickedFolder(HWND tree) {
-    HTREEITEM item = TreeView_GetDropHilight(tree);
+    TVHITTESTINFO hit{};
+    const DWORD position = GetMessagePos();
+    hit.pt = {GET_X_LPARAM(position), GET_Y_LPARAM(position)};
+    ScreenToClient(tree, &hit.pt);
+    HTREEITEM item = TreeView_HitTest(tree, &hit);
+    if (!item || !(hit.flags & TVHT_ONITEM)) item = TreeView_GetDropHilight(tree);
     if (item) TreeView_SelectItem(tree, item);
 }
 
@@ -95,7 +103,12 @@ LRESULT OnListNotify(NMHDR* header) {
 }
 
 LRESULT OnTreeNotify(NMHDR* header) {
-    if (header->code == NM_RCLICK) SelectRightClickedFolder(header->hwndFrom);
+    if (header->code == NM_RCLICK) {
+        SelectRightClickedFolder(header->hwndFrom);
+        ShowTreeContextMenu();
+        // Handled: the control sends no WM_CONTEXTMENU of its own.
+        return TRUE;
+    }
     return g_dirTree.OnNotify(header);
 }
 
@@ -140,6 +153,7 @@ LRESULT OnDestroy(HWND window) {
         g_explorer.splitter = nullptr;
         g_explorer.statusBar = nullptr;
         platform::SetMainWindow(nullptr);
+        SetShortcutWindow(nullptr);
         // Scans still running find it closed and stop waiting for the windows.
         UiThreadMailbox().Close();
     }
