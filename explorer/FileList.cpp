@@ -83,6 +83,7 @@ bool CFileList::InsertColumns() {
         info.pszText = const_cast<wchar_t*>(platform::W(header));
         info.iSubItem = column;
         if (ListView_InsertColumn(window_, column, &info) != column) return false;
+        chosenWidths_[column] = info.cx;
     }
     return true;
 }
@@ -149,8 +150,12 @@ LRESULT CFileList::OnNotify(NMHDR* header) {
     switch (header->code) {
     case LVN_DELETEITEM:
         ReleaseRecord(reinterpret_cast<const FileListItem*>(reinterpret_cast<NMLISTVIEW*>(header)->lParam));
+        NotifyContentsChanged();
         break;
     case LVN_COLUMNCLICK: SortByColumn(reinterpret_cast<NMLISTVIEW*>(header)->iSubItem); break;
+    case LVN_ITEMCHANGED:
+    case LVN_INSERTITEM:
+    case LVN_DELETEALLITEMS: NotifyContentsChanged(); break;
     case NM_DBLCLK: runCommand_(command::kOpen); break;
     case LVN_BEGINDRAG:
         if (events_) events_->listDragStarted(reinterpret_cast<const NMLISTVIEW*>(header));
