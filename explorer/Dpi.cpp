@@ -34,6 +34,8 @@ UINT WindowDpi(HWND window) {
 
 int ScaleForDpi(int length, UINT dpi) { return MulDiv(length, static_cast<int>(dpi), static_cast<int>(kDefaultDpi)); }
 
+int SmallIconSize(UINT dpi) { return ScaleForDpi(16, dpi); }
+
 HFONT CreateUiFont(UINT dpi) {
     static const auto forDpi =
         reinterpret_cast<SystemParametersInfoForDpiFn>(User32Entry("SystemParametersInfoForDpi"));

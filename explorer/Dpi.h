@@ -21,6 +21,9 @@ UINT WindowDpi(HWND window);
 // `length` (stated for 96 DPI) at `dpi`, rounded to the nearest pixel.
 int ScaleForDpi(int length, UINT dpi);
 
+// The side of a small icon (16 pixels at 96 DPI) at `dpi`.
+int SmallIconSize(UINT dpi);
+
 // The system's message font at `dpi`: the per-DPI query where the system has
 // it, else the system font's metrics scaled from the screen's DPI.
 HFONT CreateUiFont(UINT dpi);

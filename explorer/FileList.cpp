@@ -35,8 +35,11 @@ std::u16string HeaderText(int column) {
 }
 
 int AppendResourceIcon(HIMAGELIST images, WORD id) {
-    HICON icon =
-        static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(id), IMAGE_ICON, kSmallIconSize, kSmallIconSize, 0));
+    // At the list's own size, from the icon file's image nearest to it.
+    int width = kSmallIconSize;
+    int height = kSmallIconSize;
+    ImageList_GetIconSize(images, &width, &height);
+    HICON icon = static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(id), IMAGE_ICON, width, height, 0));
     if (!icon) return -1;
     const int index = ImageList_AddIcon(images, icon);
     DestroyIcon(icon);
