@@ -90,7 +90,8 @@ std::array<int32_t, kListColumnCount> CFileList::ColumnWidths() const {
 void CFileList::RescaleColumns(UINT fromDpi, UINT toDpi) {
     if (!window_) return;
     std::array<int32_t, kListColumnCount> widths = ColumnWidths();
-    for (int32_t& width : widths) width = ScaleLength(width, static_cast<int32_t>(fromDpi), static_cast<int32_t>(toDpi));
+    for (int32_t& width : widths)
+        width = ScaleLength(width, static_cast<int32_t>(fromDpi), static_cast<int32_t>(toDpi));
     const bool hidden = ListView_GetColumnWidth(window_, kColumnAttributes) == 0;
     RestoreColumnWidths(widths, toDpi);
     if (hidden) ListView_SetColumnWidth(window_, kColumnAttributes, 0);

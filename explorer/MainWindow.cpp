@@ -181,8 +181,7 @@ bool CreateMainWindow(HINSTANCE instance, int showCommand) {
     if (!window) return false;
     g_explorer.dpi = WindowDpi(window);
     g_explorer.layoutFolder = WorkingFolder();
-    const LayoutRecord layout =
-        LayoutAtDpi(LoadLayout(g_explorer.layoutFolder), static_cast<int32_t>(g_explorer.dpi));
+    const LayoutRecord layout = LayoutAtDpi(LoadLayout(g_explorer.layoutFolder), static_cast<int32_t>(g_explorer.dpi));
     PlaceMainWindow(window, layout, &showCommand);
     g_explorer.mainWindow = window;
     platform::SetMainWindow(window);
@@ -309,9 +308,9 @@ void RescaleMainWindow(UINT dpi, LPARAM suggestedRect) {
         g_explorer.font = std::move(font);
         SetToolbarDpi(g_explorer.toolbar, dpi);
         const auto position = static_cast<int32_t>(SendMessageW(g_explorer.splitter, SPM_GETPOS, 0, 0));
-        SendMessageW(g_explorer.splitter, SPM_SETPOS,
-                     static_cast<WPARAM>(ScaleLength(position, static_cast<int32_t>(before), static_cast<int32_t>(dpi))),
-                     0);
+        SendMessageW(
+            g_explorer.splitter, SPM_SETPOS,
+            static_cast<WPARAM>(ScaleLength(position, static_cast<int32_t>(before), static_cast<int32_t>(dpi))), 0);
         g_fileList.RescaleColumns(before, dpi);
     }
     if (g_explorer.mainWindow) MoveToSuggestedRect(g_explorer.mainWindow, suggestedRect);

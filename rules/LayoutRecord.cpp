@@ -119,8 +119,7 @@ std::string FormatLayout(const LayoutRecord& record) {
     out << "\n";
     out << "tree=" << record.treeWidth << "\n";
     out << "columns=";
-    for (int column = 0; column < kListColumnCount; ++column)
-        out << (column ? "," : "") << record.columnWidths[column];
+    for (int column = 0; column < kListColumnCount; ++column) out << (column ? "," : "") << record.columnWidths[column];
     out << "\n";
     out << "sort=" << record.sortColumn << ',' << DirectionName(record.sortDirection) << "\n";
     return out.str();

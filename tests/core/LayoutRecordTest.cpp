@@ -30,9 +30,7 @@ LayoutRecord Sample() {
     return record;
 }
 
-void ExpectSame(const LayoutRecord& a, const LayoutRecord& b) {
-    EXPECT_EQ(FormatLayout(a), FormatLayout(b));
-}
+void ExpectSame(const LayoutRecord& a, const LayoutRecord& b) { EXPECT_EQ(FormatLayout(a), FormatLayout(b)); }
 
 TEST(LayoutRecordTest, WhatIsWrittenReadsBackTheSame) {
     for (const LayoutRecord& record : {DefaultLayout(), Sample()}) {
@@ -84,7 +82,9 @@ TEST(LayoutRecordTest, DamagedOrForeignTextGivesTheDefaults) {
         {"a window inside out", replaced("-20,30,1300,990", "1300,990,-20,30")},
         {"a window of no size", replaced("-20,30,1300,990", "0,0,10,10")},
         {"a window with trailing words", replaced("maximized", "minimized")},
-        {"a zero byte", replaced("tree=311", std::string("tree=31\0" "1", 9))},
+        {"a zero byte", replaced("tree=311", std::string("tree=31\0"
+                                                         "1",
+                                                         9))},
         {"overlong", good + std::string(kLayoutFileMaxBytes, '\n')},
     };
     for (const auto& c : cases) {
@@ -151,7 +151,8 @@ TEST(LayoutFileTest, LinksPlantedAtItsNamesAreReplacedNotWrittenThrough) {
         for (const char16_t* c = name; *c; ++c) linkPath += static_cast<char>(*c);
         ASSERT_EQ(symlink(target.c_str(), linkPath.c_str()), 0);
         ASSERT_TRUE(SaveLayout(drive.path(), Sample()));
-        EXPECT_EQ(ReadAll(victim), "keep me") << "written through a link at the " << (name == kLayoutFileName ? "file's" : "staging") << " name";
+        EXPECT_EQ(ReadAll(victim), "keep me")
+            << "written through a link at the " << (name == kLayoutFileName ? "file's" : "staging") << " name";
         ExpectSame(LoadLayout(drive.path()), Sample());
         unlink(linkPath.c_str());
     }
@@ -183,9 +184,12 @@ TEST(FittedColumnWidthsTest, WithNothingChosenTheyAreTheStatedWidths) {
 TEST(FittedColumnWidthsTest, ChosenWidthsStayButNeverCutWhatTheColumnNeeds) {
     const Widths chosen{500, 30, 120, 90, 75};
     const Widths least{100, 90, 60, 180, 70};
-    EXPECT_EQ(FittedColumnWidths(1000, true, chosen, least, 75), (Widths{1000 - 75 - 90 - 120 - 180 - 75, 90, 120, 180, 75}));
-    EXPECT_EQ(FittedColumnWidths(1000, false, chosen, least, 75), (Widths{1000 - 75 - 90 - 120 - 180, 90, 120, 180, 0}));
-    EXPECT_EQ(FittedColumnWidths(200, true, chosen, least, 75)[kColumnName], 100) << "the name column's own least width";
+    EXPECT_EQ(FittedColumnWidths(1000, true, chosen, least, 75),
+              (Widths{1000 - 75 - 90 - 120 - 180 - 75, 90, 120, 180, 75}));
+    EXPECT_EQ(FittedColumnWidths(1000, false, chosen, least, 75),
+              (Widths{1000 - 75 - 90 - 120 - 180, 90, 120, 180, 0}));
+    EXPECT_EQ(FittedColumnWidths(200, true, chosen, least, 75)[kColumnName], 100)
+        << "the name column's own least width";
 }
 
 }  // namespace

@@ -13,16 +13,9 @@ TEST(SelectionTextTest, SizesInBytesThenOneDecimalOfTheUnit) {
         uint64_t bytes;
         const char* text;
     } cases[] = {
-        {0, "0 bytes"},
-        {1, "1 byte"},
-        {1023, "1023 bytes"},
-        {1024, "1.0 KB"},
-        {1536, "1.5 KB"},
-        {1048575, "1.0 MB"},  // 1023.999 KB rounds up into the next unit
-        {1258291, "1.2 MB"},
-        {5ull << 30, "5.0 GB"},
-        {3ull << 40, "3.0 TB"},
-        {~0ull, "16777216.0 TB"},
+        {0, "0 bytes"},      {1, "1 byte"},          {1023, "1023 bytes"},   {1024, "1.0 KB"},
+        {1536, "1.5 KB"},    {1048575, "1.0 MB"},  // 1023.999 KB rounds up into the next unit
+        {1258291, "1.2 MB"}, {5ull << 30, "5.0 GB"}, {3ull << 40, "3.0 TB"}, {~0ull, "16777216.0 TB"},
     };
     for (const auto& c : cases) EXPECT_EQ(Narrow(ByteSizeText(c.bytes)), c.text) << c.bytes;
 }

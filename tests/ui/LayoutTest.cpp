@@ -184,9 +184,10 @@ TEST_F(LayoutTest, StatusBarCountsTheItemsAndTheSelection) {
         if (names[i] == L"big.txt") big = i;
     ASSERT_NE(big, -1) << Describe(names);
     ASSERT_TRUE(SelectListItem(program, list_, big));
-    EXPECT_TRUE(WaitUntil(
-        [&] { return (summary = StatusPartText(program, status_, 1)) == L"4 items, 1 selected (4.9 KB)"; }))
-        << "status bar: \"" << Narrow(summary) << "\"";
+    EXPECT_TRUE(WaitUntil([&] {
+        return (summary = StatusPartText(program, status_, 1)) == L"4 items, 1 selected (4.9 KB)";
+    })) << "status bar: \""
+        << Narrow(summary) << "\"";
     // The free-space line keeps its own part.
     EXPECT_EQ(StatusPartText(program, status_, 0).compare(0, 21, L"Ready.   Free Space: "), 0)
         << Narrow(StatusPartText(program, status_, 0));

@@ -21,13 +21,13 @@
 #include "explorer/MainExplorerView.h"
 #include "explorer/MainWindow.h"
 #include "explorer/Splitter.h"
-#include "vault/LayoutFile.h"
 #include "platform/Clock.h"
 #include "platform/win32/Wide.h"
 #include "res/resource.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TempDir.h"
 #include "tests/win32/PumpMessages.h"
+#include "vault/LayoutFile.h"
 #include "vault/VaultConfig.h"
 
 namespace {
@@ -551,8 +551,7 @@ int IndexOf(const std::u16string& name) {
 TEST_F(MainWindowOverDrive, StatusBarSummarisesTheListButLeavesARunningCommandsTextAlone) {
     // Letters, Photos and notes.txt (10 bytes).
     ListView_SetItemState(g_fileList.hwnd(), -1, 0, LVIS_SELECTED);
-    EXPECT_TRUE(WaitUntil([] { return ListSummaryShown() == u"3 items"; }, 3000))
-        << Printable(ListSummaryShown());
+    EXPECT_TRUE(WaitUntil([] { return ListSummaryShown() == u"3 items"; }, 3000)) << Printable(ListSummaryShown());
     ListView_SetItemState(g_fileList.hwnd(), IndexOf(u"notes.txt"), LVIS_SELECTED, LVIS_SELECTED);
     ListView_SetItemState(g_fileList.hwnd(), IndexOf(u"Letters"), LVIS_SELECTED, LVIS_SELECTED);
     EXPECT_TRUE(WaitUntil([] { return ListSummaryShown() == u"3 items, 2 selected (10 bytes)"; }, 3000))
@@ -573,7 +572,8 @@ TEST_F(MainWindowOverDrive, TheLayoutAsLeftIsWrittenBesideTheProgramAndHiddenFro
     SendMessageW(g_explorer.splitter, SPM_SETPOS, 222, 0);
     ListView_SetColumnWidth(g_fileList.hwnd(), kColumnSize, 131);
     const ListSortState sortBefore = g_fileList.sortState();
-    while (g_fileList.sortState().directions[kColumnModified] != kSortDescending) g_fileList.SortByColumn(kColumnModified);
+    while (g_fileList.sortState().directions[kColumnModified] != kSortDescending)
+        g_fileList.SortByColumn(kColumnModified);
     SaveMainWindowLayout();
 
     const LayoutRecord saved = LoadLayout(g_explorer.layoutFolder);
