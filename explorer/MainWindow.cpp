@@ -278,7 +278,10 @@ LayoutRecord CurrentLayout() {
         layout.top = placement.rcNormalPosition.top;
         layout.right = placement.rcNormalPosition.right;
         layout.bottom = placement.rcNormalPosition.bottom;
-        layout.maximized = placement.showCmd == SW_SHOWMAXIMIZED || IsZoomed(g_explorer.mainWindow);
+        // Closed while minimized, it comes back as it was before.
+        const bool minimized = placement.showCmd == SW_SHOWMINIMIZED || IsIconic(g_explorer.mainWindow);
+        layout.maximized = minimized ? (placement.flags & WPF_RESTORETOMAXIMIZED) != 0
+                                     : placement.showCmd == SW_SHOWMAXIMIZED || IsZoomed(g_explorer.mainWindow);
     }
     if (g_explorer.splitter)
         layout.treeWidth = static_cast<int32_t>(SendMessageW(g_explorer.splitter, SPM_GETPOS, 0, 0));
