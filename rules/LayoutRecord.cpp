@@ -1,7 +1,6 @@
 #include "rules/LayoutRecord.h"
 
 #include <cstdlib>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -105,35 +104,45 @@ LayoutRecord DefaultLayout() {
     return record;
 }
 
+// Plain string building rather than streams: streams would bring the C++
+// locale machinery into the program and double its size on the stick.
 std::string FormatLayout(const LayoutRecord& record) {
-    std::ostringstream out;
-    out << kSignature << "\n";
-    out << "dpi=" << record.dpi << "\n";
-    out << "window=";
+    using std::to_string;
+    std::string out = std::string(kSignature) + "\n";
+    out += "dpi=" + to_string(record.dpi) + "\n";
+    out += "window=";
     if (record.hasWindow) {
-        out << record.left << ',' << record.top << ',' << record.right << ',' << record.bottom;
-        if (record.maximized) out << " maximized";
+        out += to_string(record.left) + ',' + to_string(record.top) + ',' + to_string(record.right) + ',' +
+               to_string(record.bottom);
+        if (record.maximized) out += " maximized";
     } else {
-        out << "none";
+        out += "none";
     }
-    out << "\n";
-    out << "tree=" << record.treeWidth << "\n";
-    out << "columns=";
-    for (int column = 0; column < kListColumnCount; ++column) out << (column ? "," : "") << record.columnWidths[column];
-    out << "\n";
-    out << "sort=" << record.sortColumn << ',' << DirectionName(record.sortDirection) << "\n";
-    return out.str();
+    out += "\n";
+    out += "tree=" + to_string(record.treeWidth) + "\n";
+    out += "columns=";
+    for (int column = 0; column < kListColumnCount; ++column)
+        out += (column ? "," : "") + to_string(record.columnWidths[column]);
+    out += "\n";
+    out += "sort=" + to_string(record.sortColumn) + ',' + DirectionName(record.sortDirection) + "\n";
+    return out;
 }
 
 bool ParseLayout(const std::string& text, LayoutRecord* record) {
     *record = DefaultLayout();
     if (text.size() > kLayoutFileMaxBytes) return false;
     LayoutRecord parsed = DefaultLayout();
-    std::istringstream in(text);
-    std::string line;
-    if (!std::getline(in, line) || line != kSignature) return false;
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    if (lines.empty() || lines[0] != kSignature) return false;
     std::vector<std::string> seen;
-    while (std::getline(in, line)) {
+    for (size_t i = 1; i < lines.size(); ++i) {
+        std::string line = lines[i];
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
         const size_t equals = line.find('=');

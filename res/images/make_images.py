@@ -830,7 +830,7 @@ def main():
                       toolbar_button(caption, glyph, k))
         # The strip is one gradient repeated across; the larger sets carry a
         # short piece of it, which the program tiles.
-        width = 1400 if k == 1 else px(128, k)
+        width = 1400 if k == 1 else px(16, k)
         write_bmp(os.path.join(HERE, "tb_background" + suffix + ".bmp"), bar_background(width, k))
         write_bmp(os.path.join(HERE, "tb_end" + suffix + ".bmp"), toolbar_end(k))
 
