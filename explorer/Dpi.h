@@ -8,6 +8,11 @@
 
 #include "win/Gdi.h"
 
+// Older SDK headers lack it; the system sends it from Windows 8.1 on.
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+
 using OwnedFont = OwnedGdiObject<HFONT>;
 
 constexpr UINT kDefaultDpi = 96;
@@ -33,7 +38,3 @@ int TextWidth(HWND window, HFONT font, const std::u16string& text);
 
 // Where WM_DPICHANGED asks a window to go: the suggested rectangle in lParam.
 void MoveToSuggestedRect(HWND window, LPARAM suggested);
-
-#ifndef WM_DPICHANGED
-#define WM_DPICHANGED 0x02E0
-#endif
