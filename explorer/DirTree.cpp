@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "explorer/Dpi.h"
 #include "explorer/ExplorerState.h"
 #include "platform/Capacities.h"
 #include "platform/win32/UniqueHandle.h"
@@ -84,11 +85,13 @@ bool CDirTree::Create(HWND parent) {
 }
 
 bool CDirTree::AddIcons() {
-    imageList_ = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 4, 10);
+    // Drawn for the window's DPI from the icon files' own larger images.
+    const int size = SmallIconSize(g_explorer.dpi);
+    imageList_ = ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 4, 10);
     if (!imageList_) return false;
     for (int slot = 0; slot < 5; ++slot) {
         HICON icon = static_cast<HICON>(
-            LoadImageW(ResourceInstance(), MAKEINTRESOURCEW(kIconIds[slot]), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+            LoadImageW(ResourceInstance(), MAKEINTRESOURCEW(kIconIds[slot]), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
         images_[slot] = icon ? ImageList_AddIcon(imageList_, icon) : -1;
         if (icon) DestroyIcon(icon);
     }

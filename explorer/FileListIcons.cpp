@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include "explorer/Dpi.h"
+#include "explorer/ExplorerState.h"
 #include "platform/FileSystem.h"
 #include "platform/win32/Wide.h"
 #include "res/resource.h"
@@ -12,14 +14,16 @@ namespace listicons {
 namespace {
 
 constexpr UINT kRootUnits = 3;
-constexpr int kSmallIconSize = 16;
 constexpr int kInitialImages = 16;
 constexpr int kImageGrowth = 16;
 
-// The shell's small list and, for each of its positions copied so far, the
-// position of the copy in ours. UI thread only: the watcher's changes reach
+// The shell's list and, for each of its positions copied so far, the
+// position of the copy in ours. Our icons have the small size at the DPI the
+// window was made for; above 96 DPI they come from the shell's large icons,
+// drawn at twice the small size, rather than from small ones stretched. UI thread only: the watcher's changes reach
 // the list through the UI thread's mailbox.
 struct Images {
+    int size = 16;
     HIMAGELIST own = nullptr;
     HIMAGELIST shell = nullptr;
     std::map<int, int32_t> copied;
@@ -32,14 +36,15 @@ struct Images {
 Images& TheImages() {
     static Images images = [] {
         Images made;
-        made.own =
-            ImageList_Create(kSmallIconSize, kSmallIconSize, ILC_MASK | ILC_COLOR32, kInitialImages, kImageGrowth);
+        made.size = SmallIconSize(g_explorer.dpi);
+        made.own = ImageList_Create(made.size, made.size, ILC_MASK | ILC_COLOR32, kInitialImages, kImageGrowth);
+        const UINT shellSize = made.size > 16 ? SHGFI_LARGEICON : SHGFI_SMALLICON;
         wchar_t root[MAX_PATH] = {};
         if (GetSystemDirectoryW(root, MAX_PATH) >= kRootUnits) {
             root[kRootUnits] = 0;
             SHFILEINFOW info{};
             made.shell = reinterpret_cast<HIMAGELIST>(
-                SHGetFileInfoW(root, 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+                SHGetFileInfoW(root, 0, &info, sizeof info, SHGFI_SYSICONINDEX | shellSize));
         }
         return made;
     }();
@@ -76,7 +81,7 @@ int32_t ProgramFolderIcon(Images& images) {
     if (images.folder == -1)
         images.folder =
             AddIcon(images.own, static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_FOLDER),
-                                                              IMAGE_ICON, kSmallIconSize, kSmallIconSize, 0)));
+                                                              IMAGE_ICON, images.size, images.size, 0)));
     return images.folder;
 }
 

@@ -30,7 +30,10 @@ void RedrawTreeAndList() {
 void CheckIdleClose() {
     platform::Clock& clock = platform::CurrentClock();
     // Input anywhere on the desktop counts as activity.
-    if (IdleTimeExpired(clock.TickCount(), clock.LastInputTick(), g_config.idleCloseMinutes())) PostQuitMessage(0);
+    if (!IdleTimeExpired(clock.TickCount(), clock.LastInputTick(), g_config.idleCloseMinutes())) return;
+    // The message loop ends without destroying the window.
+    SaveMainWindowLayout();
+    PostQuitMessage(0);
 }
 
 void RepaintPanes(HWND window) {
@@ -149,6 +152,7 @@ LRESULT OnClose(HWND window) {
 
 LRESULT OnDestroy(HWND window) {
     if (window == g_explorer.mainWindow) {
+        SaveMainWindowLayout();
         g_explorer.mainWindow = nullptr;
         g_explorer.splitter = nullptr;
         g_explorer.statusBar = nullptr;
@@ -188,6 +192,7 @@ LRESULT CMainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (!RunMenuCommand(window, LOWORD(wParam))) break;
         return 0;
     case WM_TIMER: return OnTimer(window, wParam);
+    case WM_DPICHANGED: RescaleMainWindow(HIWORD(wParam), lParam); return 0;
     case WM_CLOSE: return OnClose(window);
     case WM_DESTROY: return OnDestroy(window);
     default: break;

@@ -186,6 +186,10 @@
 #define IDB_TB_CREATE 147
 #define IDB_TB_DELETE 152
 #define IDB_TB_REFRESH 153
+// The same toolbar pictures drawn at 150 % and at 200 %: their ids are the
+// 100 % ids plus these.
+#define IDB_TB_SCALE150_OFFSET 3000
+#define IDB_TB_SCALE200_OFFSET 4000
 
 // ------------------------------------------------------------- cursors --
 #define IDC_CURSOR_DRAG_FILES 155

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "explorer/FileList.h"
 #include "explorer/MainExplorerView.h"
 #include "explorer/MainWindow.h"
+#include "explorer/Splitter.h"
 #include "platform/Clock.h"
 #include "platform/win32/Wide.h"
 #include "res/resource.h"
@@ -27,6 +29,7 @@
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TempDir.h"
 #include "tests/win32/PumpMessages.h"
+#include "vault/LayoutFile.h"
 #include "vault/VaultConfig.h"
 
 namespace {
@@ -571,6 +574,138 @@ TEST_F(MainWindowTest, PumpingInsideACommandKeepsAQuitRequest) {
     WPARAM code = 0;
     ASSERT_TRUE(TakeQuit(&code));
     EXPECT_EQ(code, 7u);
+}
+
+// ---------------------------------------------- the list summary and layout --
+
+class MainWindowOverDrive : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        folderBefore_ = g_explorer.currentFolder;
+        g_explorer.currentFolder = g_explorer.layoutFolder;
+        if (g_explorer.currentFolder.back() != u'\\') g_explorer.currentFolder += u'\\';
+        g_fileList.RefreshList(false);
+    }
+    void TearDown() override {
+        // The tests after these find the list as they expect it: empty, nothing selected.
+        ListView_DeleteAllItems(g_fileList.hwnd());
+        g_explorer.currentFolder = folderBefore_;
+        MainWindowTest::TearDown();
+    }
+    std::u16string folderBefore_;
+};
+
+int IndexOf(const std::u16string& name) {
+    for (int i = 0; i < g_fileList.ItemCount(); ++i)
+        if (g_fileList.ItemRecord(i)->entry.displayName == name) return i;
+    return -1;
+}
+
+TEST_F(MainWindowOverDrive, StatusBarSummarisesTheListButLeavesARunningCommandsTextAlone) {
+    // Letters, Photos and notes.txt (10 bytes).
+    ListView_SetItemState(g_fileList.hwnd(), -1, 0, LVIS_SELECTED);
+    EXPECT_TRUE(WaitUntil([] { return ListSummaryShown() == u"3 items"; }, 3000)) << Printable(ListSummaryShown());
+    ListView_SetItemState(g_fileList.hwnd(), IndexOf(u"notes.txt"), LVIS_SELECTED, LVIS_SELECTED);
+    ListView_SetItemState(g_fileList.hwnd(), IndexOf(u"Letters"), LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_TRUE(WaitUntil([] { return ListSummaryShown() == u"3 items, 2 selected (10 bytes)"; }, 3000))
+        << Printable(ListSummaryShown());
+
+    {
+        BusyScope busy(true, u"Encrypting E:\\notes.txt");
+        g_fileList.SelectAllItems();
+        WaitUntil([] { return false; }, 400);
+        EXPECT_EQ(Printable(StatusText()), "Encrypting E:\\notes.txt");
+        EXPECT_EQ(Printable(ListSummaryShown()), "3 items, 2 selected (10 bytes)") << "changed while a command ran";
+    }
+    EXPECT_EQ(Printable(ListSummaryShown()), "3 items, 3 selected (10 bytes)") << "not brought up to date at the end";
+}
+
+TEST_F(MainWindowOverDrive, TheLayoutAsLeftIsWrittenBesideTheProgramAndHiddenFromTheList) {
+    SetWindowPos(window_, nullptr, 40, 50, 720, 530, SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(g_explorer.splitter, SPM_SETPOS, 222, 0);
+    ListView_SetColumnWidth(g_fileList.hwnd(), kColumnSize, 131);
+    const ListSortState sortBefore = g_fileList.sortState();
+    while (g_fileList.sortState().directions[kColumnModified] != kSortDescending)
+        g_fileList.SortByColumn(kColumnModified);
+    SaveMainWindowLayout();
+
+    const LayoutRecord saved = LoadLayout(g_explorer.layoutFolder);
+    EXPECT_EQ(saved.dpi, static_cast<int32_t>(g_explorer.dpi));
+    ASSERT_TRUE(saved.hasWindow) << "no window place written";
+    EXPECT_EQ(saved.left, 40);
+    EXPECT_EQ(saved.top, 50);
+    EXPECT_EQ(saved.right, 760);
+    EXPECT_EQ(saved.bottom, 580);
+    EXPECT_EQ(saved.treeWidth, 222);
+    EXPECT_EQ(saved.columnWidths[kColumnSize], 131);
+    EXPECT_EQ(saved.sortColumn, kColumnModified);
+    EXPECT_EQ(saved.sortDirection, kSortDescending);
+
+    g_fileList.RefreshList(false);
+    EXPECT_EQ(IndexOf(u"Vaultkeep.layout"), -1) << "the layout file is listed";
+    EXPECT_EQ(g_fileList.ItemCount(), 3);
+    g_fileList.RestoreSort(sortBefore.column, sortBefore.directions[sortBefore.column]);
+    SendMessageW(g_explorer.splitter, SPM_SETPOS, kInitialTreeWidth, 0);
+}
+
+RECT WindowArea(HWND window) {
+    RECT area{};
+    GetWindowRect(window, &area);
+    return area;
+}
+
+// WM_DPICHANGED: toolbar, status bar, tree width, columns and font follow the
+// new DPI and the window takes the place the system suggests; back again, all
+// is as it was.
+TEST_F(MainWindowTest, MovingToAMonitorOfTwiceTheDpiDoublesTheLayout) {
+    ASSERT_EQ(g_explorer.dpi, 96u) << "the test prefix is expected at 96 DPI";
+    SetWindowPos(window_, nullptr, 10, 10, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(g_explorer.splitter, SPM_SETPOS, 180, 0);
+    const int sizeColumn = ListView_GetColumnWidth(g_fileList.hwnd(), kColumnSize);
+    LOGFONTW fontBefore{};
+    GetObjectW(g_explorer.font.get(), sizeof fontBefore, &fontBefore);
+
+    RECT twice{10, 10, 10 + 900, 10 + 700};
+    SendMessageW(window_, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&twice));
+    const RECT area = WindowArea(window_);
+    EXPECT_EQ(area.right - area.left, 900);
+    EXPECT_EQ(area.bottom - area.top, 700);
+    EXPECT_EQ(g_explorer.toolbar.height, 92);
+    EXPECT_EQ(ChildRect(g_explorer.toolbar.window).bottom, 92);
+    EXPECT_EQ(ChildRect(g_explorer.splitter).top, 92);
+    EXPECT_EQ(SendMessageW(g_explorer.splitter, SPM_GETPOS, 0, 0), 360);
+    EXPECT_GE(ListView_GetColumnWidth(g_fileList.hwnd(), kColumnSize), 2 * sizeColumn - 1);
+    LOGFONTW fontAfter{};
+    GetObjectW(g_explorer.font.get(), sizeof fontAfter, &fontAfter);
+    EXPECT_NEAR(std::abs(fontAfter.lfHeight), 2 * std::abs(fontBefore.lfHeight), 1);
+
+    RECT back{10, 10, 10 + 700, 10 + 500};
+    SendMessageW(window_, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&back));
+    EXPECT_EQ(g_explorer.toolbar.height, 46);
+    EXPECT_EQ(ChildRect(g_explorer.splitter).top, 46);
+    EXPECT_EQ(SendMessageW(g_explorer.splitter, SPM_GETPOS, 0, 0), 180);
+    EXPECT_NEAR(ListView_GetColumnWidth(g_fileList.hwnd(), kColumnSize), sizeColumn, 1);
+}
+
+TEST(MainWindowPlacementAtDpi, StatedSizesScaleButStayOnTheScreen) {
+    const struct {
+        int screenWidth, screenHeight;
+        UINT dpi;
+        WindowPlacement expected;
+    } cases[] = {
+        {1024, 768, 96, {72, 64, 880, 640}},
+        {2048, 1536, 192, {44, 68, 1960, 1400}},
+        {1920, 1080, 144, {225, 15, 1470, 1050}},
+        {1024, 768, 192, {0, 0, 1024, 768}},
+    };
+    for (const auto& c : cases) {
+        const WindowPlacement got = MainWindowPlacement(c.screenWidth, c.screenHeight, c.dpi);
+        EXPECT_EQ(got.x, c.expected.x) << c.dpi;
+        EXPECT_EQ(got.y, c.expected.y) << c.dpi;
+        EXPECT_EQ(got.width, c.expected.width) << c.dpi;
+        EXPECT_EQ(got.height, c.expected.height) << c.dpi;
+    }
 }
 
 // A plain window of the main class, not the shared one, for the tests that end it.
