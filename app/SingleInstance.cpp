@@ -11,15 +11,16 @@
 #include "win/ResourceString.h"
 #include "win/Win32Handles.h"
 
-const char16_t kAlreadyRunningText[] = u"Vaultkeep is already running on this drive.";
+const char16_t kInstanceEventName[] = u"Global\\VAULTKEEP";
+const char16_t kAlreadyRunningText[] = u"Vaultkeep is already running.";
 
 namespace {
 
 // Held for the life of the process (explorer mode).
 KernelHandle g_instanceEvent;
 
-void BringToFront(const std::u16string& windowClass, const std::u16string& windowTitle) {
-    HWND running = FindWindowW(platform::W(windowClass), windowTitle.empty() ? nullptr : platform::W(windowTitle));
+void BringToFront(const std::u16string& windowClass) {
+    HWND running = FindWindowW(platform::W(windowClass), nullptr);
     if (!running) return;
     ShowWindow(running, SW_SHOWNORMAL);
     FlashWindow(running, TRUE);
@@ -61,21 +62,11 @@ private:
 
 }  // namespace
 
-std::u16string InstanceEventName(const platform::Path& driveRoot) {
-    std::u16string name = u"Global\\VAULTKEEP";
-    if (!driveRoot.empty()) name += std::u16string(u"-") + platform::UpperCase(driveRoot.substr(0, 1));
-    return name;
-}
+bool CheckSingleInstance() { return CheckSingleInstance(kInstanceEventName, ResourceString(IDS_CLASS_NAME)); }
 
-bool CheckSingleInstance(const platform::Path& driveRoot) {
-    const std::u16string title = driveRoot.empty() ? u"" : MainWindowTitle(platform::UpperCase(driveRoot)[0]);
-    return CheckSingleInstance(InstanceEventName(driveRoot), ResourceString(IDS_CLASS_NAME), title);
-}
-
-bool CheckSingleInstance(const std::u16string& eventName, const std::u16string& windowClass,
-                         const std::u16string& windowTitle) {
+bool CheckSingleInstance(const std::u16string& eventName, const std::u16string& windowClass) {
     const KernelHandle existing(OpenEventW(SYNCHRONIZE | READ_CONTROL, FALSE, platform::W(eventName)));
-    // Denied: the event is there, made by a copy another user runs on the drive.
+    // Denied: the event is there, made by a copy another user runs.
     bool running = existing || GetLastError() == ERROR_ACCESS_DENIED;
     if (!running) {
         OwnUserOnly access;
@@ -85,9 +76,19 @@ bool CheckSingleInstance(const std::u16string& eventName, const std::u16string& 
         if (!running) g_instanceEvent = std::move(created);
     }
     if (!running) return true;
-    BringToFront(windowClass, windowTitle);
+    BringToFront(windowClass);
     platform::ShowMessage(nullptr, kAlreadyRunningText, u"Vaultkeep", platform::kMbOk | platform::kMbIconInformation);
     return false;
 }
 
 void CloseSingleInstance() { g_instanceEvent.reset(); }
+
+void KeepSingleInstance() { KeepSingleInstance(kInstanceEventName); }
+
+void KeepSingleInstance(const std::u16string& eventName) {
+    if (g_instanceEvent) return;
+    g_instanceEvent.reset(OpenEventW(SYNCHRONIZE | READ_CONTROL, FALSE, platform::W(eventName)));
+    if (g_instanceEvent) return;
+    OwnUserOnly access;
+    g_instanceEvent.reset(CreateEventW(access.attributes(), TRUE, FALSE, platform::W(eventName)));
+}

@@ -7,6 +7,7 @@
 #include "app/FileTypeRegistration.h"
 #include "app/LeftCopies.h"
 #include "app/SingleInstance.h"
+#include "commands/CommandTable.h"
 #include "dialogs/DriveInitDialog.h"
 #include "dialogs/LoginDialog.h"
 #include "dialogs/ProgressDialog.h"
@@ -57,6 +58,8 @@ int PendingQuitCode(int otherwise) {
 
 int RunInitializer() {
     CloseBusyWindow();
+    // Installing holds no drive: the copy it starts on the new drive runs.
+    CloseSingleInstance();
     RunDriveInitDialog(GetDesktopWindow());
     return 0;
 }
@@ -116,8 +119,7 @@ int RunStartup(HINSTANCE instance, int showCommand) {
     // Asking the full file path would always answer "no root directory".
     const UINT driveType = root.empty() ? DRIVE_NO_ROOT_DIR : GetDriveTypeW(platform::W(root));
     const StartMode mode = ChooseMode(executable, driveType);
-    // Only a drive's vault runs once; installing onto drives holds none.
-    if (mode == StartMode::kExplorer && !CheckSingleInstance(root)) return 1;
+    if (!CheckSingleInstance()) return 1;
     StartBusyWindow();
     RegisterFileType();
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_COOL_CLASSES};
@@ -140,6 +142,7 @@ int RunStartup(HINSTANCE instance, int showCommand) {
 
     InstallProgressDialogs();
     ConnectExplorer();
+    SetAroundDriveInit(&CloseSingleInstance, []() { KeepSingleInstance(); });
     RegisterMainClass(instance);
     if (!CreateMainWindow(instance, showCommand)) return 0;
     // Only now are the keys there to encrypt a copy a crash left behind.

@@ -22,6 +22,7 @@ constexpr char16_t kProcessingCommand[] = u"Processing Command";
 constexpr unsigned kListRefreshDelayMs = 200;
 
 void (*s_beforeDriveInit)() = nullptr;
+void (*s_afterDriveInit)() = nullptr;
 
 void Encrypt(HWND) { EncryptCommand(); }
 
@@ -154,6 +155,7 @@ void ChangePassword(HWND) {
 void InitializeDrive(HWND) {
     if (s_beforeDriveInit) s_beforeDriveInit();
     RunDriveInitDialog(GetDesktopWindow());
+    if (s_afterDriveInit) s_afterDriveInit();
 }
 
 // Destroying the windows under a running command would pull them from under
@@ -220,7 +222,10 @@ const CommandRecord* Find(Matches matches) {
 
 const std::vector<CommandRecord>& CommandTable() { return kCommands; }
 
-void SetBeforeDriveInit(void (*before)()) { s_beforeDriveInit = before; }
+void SetAroundDriveInit(void (*before)(), void (*after)()) {
+    s_beforeDriveInit = before;
+    s_afterDriveInit = after;
+}
 
 const CommandRecord* CommandForCode(int code) {
     if (code == kNoCode) return nullptr;

@@ -47,10 +47,10 @@ struct CommandRecord {
 
 const std::vector<CommandRecord>& CommandTable();
 
-// What Initialize Drive runs before its dialog. Start-up hands over the
-// release of its single-instance lock: a copy started from the new drive
-// must pass the single-instance check.
-void SetBeforeDriveInit(void (*before)());
+// What Initialize Drive runs before and after its dialog. Start-up hands over
+// its single-instance lock: released, so that a copy started from the new
+// drive passes the check, and held again when the dialog closes.
+void SetAroundDriveInit(void (*before)(), void (*after)());
 
 // Each null when nothing answers to the identifier.
 const CommandRecord* CommandForCode(int code);

@@ -11,6 +11,9 @@ namespace {
 class FolderSyncTest : public JobFixture {};
 
 TEST_F(FolderSyncTest, ARemovalWritesWaitingEntriesFirst) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows writes every move through at once; nothing waits";
+#endif
     const platform::Path staging = drive / u"~staging.tmp";
     const platform::Path kept = drive / u"kept.txt";
     WriteAll(staging, "new");

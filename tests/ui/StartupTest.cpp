@@ -15,7 +15,7 @@ namespace {
 
 const wchar_t kTooShort[] = L"Must be 8 characters or longer.";
 const wchar_t kNoMatch[] = L"Passwords do not match.";
-const wchar_t kAlreadyRunning[] = L"Vaultkeep is already running on this drive.";
+const wchar_t kAlreadyRunning[] = L"Vaultkeep is already running.";
 constexpr int kListId = 32771;
 
 // A refused second start says so in a message box of its own, then ends with 1.
@@ -235,6 +235,12 @@ TEST_F(SingleInstanceTest, InitializingAnotherDriveKeepsTheSecondCopyOut) {
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(Click(dialog, IDC_DRIVE_EXIT));
     ASSERT_TRUE(WaitForGone(dialog));
+    // The first copy holds its event again once the dialog has closed.
+    EXPECT_TRUE(WaitUntil([] {
+        HANDLE event = OpenEventW(SYNCHRONIZE, FALSE, L"Global\\VAULTKEEP");
+        if (event) CloseHandle(event);
+        return event != nullptr;
+    })) << "the event was not held again after drive initialization";
 
     Process second = Launch(kDriveR);
     ASSERT_NO_FATAL_FAILURE(ExpectRefusedWithAWord(second));

@@ -1,6 +1,7 @@
-// The single-instance check: a second start on the same drive is refused with
-// a word to the user and brings the running window back, another drive's
-// vault runs beside it, and no other user can reach the event.
+// The single-instance check: a second start is refused with a word to the
+// user and brings the running window back, drive initialization lets the new
+// drive's copy start and then holds the event again, and no other user can
+// reach the event.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -29,16 +30,26 @@ TEST_F(SingleInstanceTest, SecondStartIsRefusedAndToldSoUntilTheEventIsClosed) {
     EXPECT_TRUE(prompt_.shown().empty()) << "the first start says nothing";
     EXPECT_FALSE(CheckSingleInstance(kEvent, kClass)) << "a second instance was allowed to start";
     ASSERT_EQ(prompt_.shown().size(), 1u) << "a refused start must not end without a word";
-    EXPECT_EQ(Printable(prompt_.shown()[0].text), "Vaultkeep is already running on this drive.");
+    EXPECT_EQ(Printable(prompt_.shown()[0].text), "Vaultkeep is already running.");
     EXPECT_EQ(Printable(prompt_.shown()[0].caption), "Vaultkeep");
     CloseSingleInstance();
     EXPECT_TRUE(CheckSingleInstance(kEvent, kClass)) << "a copy started after the handle was closed was refused";
 }
 
-TEST_F(SingleInstanceTest, EachDriveHasAnEventOfItsOwn) {
-    EXPECT_EQ(Printable(InstanceEventName(u"E:\\")), "Global\\VAULTKEEP-E");
-    EXPECT_EQ(Printable(InstanceEventName(u"e:\\")), "Global\\VAULTKEEP-E");
-    EXPECT_NE(InstanceEventName(u"E:\\"), InstanceEventName(u"F:\\"));
+// Initializing another drive released the event for good: a second copy
+// from the same drive then ran a second explorer beside the first.
+TEST_F(SingleInstanceTest, AfterDriveInitializationTheEventIsHeldAgain) {
+    for (bool newDrivesCopyRan : {false, true}) {
+        SCOPED_TRACE(newDrivesCopyRan ? "the new drive's copy made the event" : "no copy was started");
+        ASSERT_TRUE(CheckSingleInstance(kEvent, kClass));
+        CloseSingleInstance();
+        KernelHandle newCopy;
+        if (newDrivesCopyRan) newCopy.reset(CreateEventW(nullptr, TRUE, FALSE, platform::W(kEvent)));
+        KeepSingleInstance(kEvent);
+        newCopy.reset();  // the new drive's copy ends
+        EXPECT_FALSE(CheckSingleInstance(kEvent, kClass)) << "a further copy started beside this one";
+        CloseSingleInstance();
+    }
 }
 
 TEST_F(SingleInstanceTest, SecondStartRestoresTheRunningWindow) {
