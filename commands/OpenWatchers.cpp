@@ -90,8 +90,9 @@ public:
         const FileFingerprint now = TakeFingerprint(copy_.copy);
         if (!FingerprintsDiffer(inContainer_, now)) return true;
         if (!EncryptCopyBack(copy_)) {
-            if (!reported_) ReportCopyKept(copy_);
-            reported_ = true;
+            if (!failed_) ReportCopyKept(copy_);
+            failed_ = true;
+            failedAt_ = now;
             return false;
         }
         // What changes while the job reads the copy is seen at the next look.
@@ -101,17 +102,21 @@ public:
     }
 
     // While the application still has the copy: only a copy that was read
-    // whole is put back; one being written is looked at again later.
+    // whole is put back; one being written is looked at again later. After
+    // a failure (a full drive) the next try waits for the next save.
     void PutBackIfReadable() {
         if (!platform::FileExists(copy_.copy)) return;
         const FileFingerprint now = TakeFingerprint(copy_.copy);
-        if (now.read && FingerprintsDiffer(inContainer_, now)) PutBack();
+        if (!now.read || !FingerprintsDiffer(inContainer_, now)) return;
+        if (failed_ && !FingerprintsDiffer(failedAt_, now)) return;
+        PutBack();
     }
 
 private:
     TempCopy copy_;
     FileFingerprint inContainer_;
-    bool reported_ = false;
+    bool failed_ = false;
+    FileFingerprint failedAt_;
 };
 
 // The application has ended: a changed copy goes back, and the copy goes

@@ -956,6 +956,36 @@ TEST_F(OpenCommandTest, ACopyWithoutAProcessIsLetGoWhenItsApplicationClosesIt) {
     EXPECT_TRUE(prompt.shown().empty()) << ShownMessages();
 }
 
+// A save that cannot be put back (the drive is full) is reported once and
+// kept; the next save goes in once the drive has room again.
+TEST_F(OpenCommandTest, AfterAFailedPutBackTheNextSaveStillGoesIn) {
+    ReplaceShellOpen(&HandToTheTest);
+    const platform::Path container = MakeContainer(u"Diary.txt", "monday", U(kScrambledName));
+    const FileState before = StateOf(container);
+    Select({container});
+    RunCommand(command::kOpen);
+    const std::vector<TempCopy> copies = FindLeftTempCopies(KeyIdOf(g_vaultKey), drive.path());
+    ASSERT_EQ(copies.size(), 1u);
+    // The drive is full; the computer's disk, where the copy is, is not.
+    platform::faults::FailWritesUnder(drive.path());
+    WriteAll(copies[0].copy, "monday tuesday");
+    auto copyKeptReported = [&] {
+        return !prompt.shown().empty() && Printable(prompt.shown().back().text).rfind("The changes to ", 0) == 0;
+    };
+    EXPECT_TRUE(WaitUntil(copyKeptReported, 60000)) << "the failure was not reported" << ShownMessages();
+    const size_t reports = prompt.shown().size();
+    platform::faults::Reset();
+    EXPECT_TRUE(StateOf(container) == before) << "a failed put-back changed the container";
+    EXPECT_EQ(ReadAll(copies[0].copy), "monday tuesday") << "the save was lost";
+
+    WriteAll(copies[0].copy, "monday tuesday wednesday");
+    EXPECT_TRUE(WaitUntil([&] { return Decipher(container) == "monday tuesday wednesday"; }, 60000))
+        << "the next save did not go back: " << Decipher(container);
+    EndWatchers();
+    EXPECT_EQ(prompt.shown().size(), reports) << "reported again:" << ShownMessages();
+    EXPECT_TRUE(NothingLeftInTheWorkFolder());
+}
+
 // ------------------------------------------- copies that must not be lost --
 
 TEST_F(OpenCommandTest, ACopyThatCannotBeEncryptedBackIsKeptAndOfferedAtTheNextStart) {
