@@ -129,16 +129,6 @@ std::u16string FileDescription(const std::u16string& executable) {
     return {};
 }
 
-std::u16string ProgramName(const std::u16string& executable) {
-    std::u16string name = FileDescription(executable);
-    if (!name.empty()) return name.substr(0, kProgramNameUnits - 1);
-    SHFILEINFOW info{};
-    SHGetFileInfoW(platform::W(executable), 0, &info, sizeof info, SHGFI_DISPLAYNAME);
-    name = reinterpret_cast<const char16_t*>(info.szDisplayName);
-    const std::u16string extension = ExtensionOf(name);
-    return name.substr(0, name.size() - extension.size());
-}
-
 // `name` is the container's stored name, or else the file's path: its
 // extension picks the program.
 void ReadOpenWithFacts(const std::u16string& name, bool isFolder, ContextMenuFacts* facts) {
@@ -228,4 +218,14 @@ void ShowListContextMenu() {
         static_cast<int>(TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, cursor.x, cursor.y, 0, list, nullptr));
     DestroyMenu(menu);
     RunContextChoice(choice);
+}
+
+std::u16string ProgramName(const std::u16string& executable) {
+    std::u16string name = FileDescription(executable);
+    if (!name.empty()) return name.substr(0, kProgramNameUnits - 1);
+    SHFILEINFOW info{};
+    SHGetFileInfoW(platform::W(executable), 0, &info, sizeof info, SHGFI_DISPLAYNAME);
+    name = reinterpret_cast<const char16_t*>(info.szDisplayName);
+    const std::u16string extension = ExtensionOf(name);
+    return name.substr(0, name.size() - extension.size());
 }

@@ -11,7 +11,6 @@
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
-#include "platform/win32/Wide.h"
 #include "rules/ExecutableName.h"
 #include "rules/StoredName.h"
 #include "win/ShellLaunch.h"

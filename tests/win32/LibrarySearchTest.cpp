@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/ContextMenu.h"
 #include "win/LibrarySearch.h"
 
 TEST(LibrarySearchTest, ALibraryBesideTheProgramIsNotLoadedByName) {
@@ -95,4 +96,13 @@ TEST(LibrarySearchTest, TheProgramImportsOnlyLibrariesTheSystemKeepsAsKnown) {
                                          "msvcrt.dll",   "ole32.dll",    "shell32.dll",  "user32.dll"};
     for (const std::string& name : imported)
         EXPECT_TRUE(known.count(name)) << name << " is imported: a copy planted beside Vaultkeep.exe would be loaded";
+}
+
+// version.dll is no longer imported: the context menu loads it itself, and
+// still reads a program's description (this test carries the program's
+// version information).
+TEST(LibrarySearchTest, AProgramsDescriptionIsStillRead) {
+    wchar_t path[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameW(nullptr, path, MAX_PATH), 0u);
+    EXPECT_EQ(ProgramName(reinterpret_cast<const char16_t*>(path)), u"Vaultkeep");
 }
