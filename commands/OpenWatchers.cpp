@@ -140,6 +140,7 @@ enum class WatchEnd { kClosed, kProgramEnds };
 // as it is saved, until the application that held the copy open lets it go
 // or the program ends.
 WatchEnd FollowSaves(CopyWatch& watch) {
+    const platform::Path& copy = watch.copy().copy;
     ChangeNotification changes(FindFirstChangeNotificationW(
         platform::W(watch.copy().folder), FALSE,
         FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE));
@@ -149,15 +150,25 @@ WatchEnd FollowSaves(CopyWatch& watch) {
         const DWORD count = changes ? 2 : 1;
         const DWORD woken = WaitForMultipleObjects(count, waits, FALSE, kRecheckMs);
         if (woken == WAIT_OBJECT_0 || woken == WAIT_FAILED) return WatchEnd::kProgramEnds;
-        if (woken == WAIT_OBJECT_0 + 1) {
+        const bool saved = woken == WAIT_OBJECT_0 + 1;
+        if (saved) {
             // Let the application finish its save; the later notifications
             // of the same save are taken with it.
             do {
                 FindNextChangeNotification(changes.get());
             } while (WaitForSingleObject(changes.get(), kSettleMs) == WAIT_OBJECT_0);
         }
-        watch.PutBackIfReadable();
-        if (HeldByAnApplication(watch.copy().copy))
+        if (saved || !changes) {
+            // Looked at before the put-back as well: the application may let
+            // the copy go while the job runs.
+            if (HeldByAnApplication(copy)) seenHeld = true;
+            watch.PutBackIfReadable();
+        } else if (!seenHeld) {
+            // Nothing saved: the copy is left alone, so that no look at it
+            // ever stands in the way of the application's next save.
+            continue;
+        }
+        if (HeldByAnApplication(copy))
             seenHeld = true;
         else if (seenHeld)
             return WatchEnd::kClosed;

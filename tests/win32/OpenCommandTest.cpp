@@ -359,6 +359,26 @@ protected:
         return texts;
     }
 
+    // Waits until the container holds `expected`. It is read only after its
+    // time or size changed: a reader that kept it open all the time would
+    // keep the put-back from replacing it.
+    bool ContainerComesToHold(const platform::Path& container, const std::string& expected) {
+        WIN32_FILE_ATTRIBUTE_DATA seen{};
+        GetFileAttributesExW(platform::W(container), GetFileExInfoStandard, &seen);
+        if (Decipher(container) == expected) return true;
+        return WaitUntil(
+            [&] {
+                WIN32_FILE_ATTRIBUTE_DATA now{};
+                if (!GetFileAttributesExW(platform::W(container), GetFileExInfoStandard, &now)) return false;
+                if (CompareFileTime(&now.ftLastWriteTime, &seen.ftLastWriteTime) == 0 &&
+                    now.nFileSizeLow == seen.nFileSizeLow)
+                    return false;
+                seen = now;
+                return Decipher(container) == expected;
+            },
+            60000);
+    }
+
     std::string StoredNameOf(const platform::Path& container) {
         std::u16string name;
         if (!ProbeContainer(container, &name, 260)) return "<not a container>";
@@ -853,7 +873,7 @@ TEST_P(ApplicationWithoutAProcess, TheSaveStillGoesBackIntoTheContainer) {
     WaitUntil([] { return false; }, 2000);
     EXPECT_EQ(RunningWatchers(), 1) << "nothing follows the copy any more";
     SetEvent(go_);
-    EXPECT_TRUE(WaitUntil([&] { return Decipher(container) == saved; }, 60000))
+    EXPECT_TRUE(ContainerComesToHold(container, saved))
         << "the user's save was lost: the container holds " << Decipher(container);
     EXPECT_EQ(RunningWatchers(), 1) << "the copy is no longer watched for the next save";
 
@@ -946,7 +966,7 @@ TEST_F(OpenCommandTest, ACopyWithoutAProcessIsLetGoWhenItsApplicationClosesIt) {
     DWORD written = 0;
     ASSERT_TRUE(WriteFile(held, more, sizeof more - 1, &written, nullptr));
     FlushFileBuffers(held);
-    EXPECT_TRUE(WaitUntil([&] { return Decipher(container) == "cells and more cells"; }, 60000))
+    EXPECT_TRUE(ContainerComesToHold(container, "cells and more cells"))
         << "a save while the document stays open was not put back";
     CloseHandle(held);
 
@@ -979,7 +999,7 @@ TEST_F(OpenCommandTest, AfterAFailedPutBackTheNextSaveStillGoesIn) {
     EXPECT_EQ(ReadAll(copies[0].copy), "monday tuesday") << "the save was lost";
 
     WriteAll(copies[0].copy, "monday tuesday wednesday");
-    EXPECT_TRUE(WaitUntil([&] { return Decipher(container) == "monday tuesday wednesday"; }, 60000))
+    EXPECT_TRUE(ContainerComesToHold(container, "monday tuesday wednesday"))
         << "the next save did not go back: " << Decipher(container);
     EndWatchers();
     EXPECT_EQ(prompt.shown().size(), reports) << "reported again:" << ShownMessages();
