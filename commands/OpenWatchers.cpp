@@ -139,11 +139,8 @@ enum class WatchEnd { kClosed, kProgramEnds };
 // Puts back every change to a copy whose application cannot be waited for,
 // as it is saved, until the application that held the copy open lets it go
 // or the program ends.
-WatchEnd FollowSaves(CopyWatch& watch) {
+WatchEnd FollowSaves(CopyWatch& watch, const ChangeNotification& changes) {
     const platform::Path& copy = watch.copy().copy;
-    ChangeNotification changes(FindFirstChangeNotificationW(
-        platform::W(watch.copy().folder), FALSE,
-        FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE));
     bool seenHeld = false;
     for (;;) {
         HANDLE waits[2] = {EndingEvent().get(), changes.get()};
@@ -175,13 +172,21 @@ WatchEnd FollowSaves(CopyWatch& watch) {
     }
 }
 
-void WatchWithoutProcess(CopyWatch& watch) {
-    // The notification is closed first: an open handle on the copy's folder
-    // would keep the folder from being removed.
-    if (FollowSaves(watch) == WatchEnd::kClosed)
+void WatchWithoutProcess(CopyWatch& watch, ChangeNotification changes) {
+    const WatchEnd end = FollowSaves(watch, changes);
+    // An open handle on the copy's folder would keep it from being removed.
+    changes.reset();
+    if (end == WatchEnd::kClosed)
         FinishAfterApplication(watch);
     else
         FinishAtEnd(watch, false);
+}
+
+// Made before the application gets the copy, so that no save goes unseen.
+ChangeNotification WatchFolderOf(const TempCopy& copy) {
+    return ChangeNotification(FindFirstChangeNotificationW(
+        platform::W(copy.folder), FALSE,
+        FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE));
 }
 
 // What both watchers do before handing out the copy; returns the folder the
@@ -196,22 +201,25 @@ platform::Path PrepareWatcherThread(const WatchRecord& record) {
 }
 
 // Waits for the application of the copy, then for whatever it left open.
-void FollowApplication(CopyWatch& watch, KernelHandle process) {
+void FollowApplication(CopyWatch& watch, KernelHandle process, ChangeNotification changes) {
     if (process) {
         const ULONGLONG started = GetTickCount64();
         HANDLE waits[2] = {process.get(), EndingEvent().get()};
         const DWORD woken = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
         if (woken == WAIT_OBJECT_0 + 1) {
+            changes.reset();
             FinishAtEnd(watch, WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT);
             return;
         }
         const bool quick = GetTickCount64() - started < kLauncherMs;
         if (watch.Changed() || (!quick && !HeldByAnApplication(watch.copy().copy))) {
+            changes.reset();
             FinishAfterApplication(watch);
             return;
         }
     }
-    WatchWithoutProcess(watch);
+    // What was saved meanwhile has left the notification signalled.
+    WatchWithoutProcess(watch, std::move(changes));
 }
 
 }  // namespace
@@ -230,13 +238,15 @@ void WatchShellOpen(WatchRecord* raw) {
     ComApartment com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     const platform::Path directory = PrepareWatcherThread(*record);
     CopyWatch watch(record->copy);
+    ChangeNotification changes = WatchFolderOf(record->copy);
     ShellLaunch launch = ShellOpenFile(record->copy.copy, directory);
     if (!launch.started) {
+        changes.reset();
         ReportShellError(launch.error, record->copy.copy);
         RemoveTempCopy(record->copy);
         return;
     }
-    FollowApplication(watch, std::move(launch.process));
+    FollowApplication(watch, std::move(launch.process), std::move(changes));
 }
 
 void WatchOpenWith(WatchRecord* raw) {
@@ -244,14 +254,16 @@ void WatchOpenWith(WatchRecord* raw) {
     ComApartment com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     const platform::Path directory = PrepareWatcherThread(*record);
     CopyWatch watch(record->copy);
+    ChangeNotification changes = WatchFolderOf(record->copy);
     ShellLaunch launch = OpenWithChosenApplication(record->copy.copy, directory);
     if (!launch.started) {
+        changes.reset();
         RemoveTempCopy(record->copy);
         return;
     }
     // Without a process the chooser handed the copy to an application that
     // was running already, or the user chose nothing: the copy is watched.
-    FollowApplication(watch, std::move(launch.process));
+    FollowApplication(watch, std::move(launch.process), std::move(changes));
 }
 
 bool StartWatcher(WatcherBody watcher, std::unique_ptr<WatchRecord>* record) {

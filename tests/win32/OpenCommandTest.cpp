@@ -179,11 +179,19 @@ ShellLaunch HandToARunningEditor(const platform::Path& path, const platform::Pat
     return launch;
 }
 
-// The same, where the test itself plays the application.
+// The same, where the test itself plays the application: it may write the
+// copy once it was handed over.
+std::atomic<bool> g_handedToTheTest{false};
+
 ShellLaunch HandToTheTest(const platform::Path&, const platform::Path&) {
+    g_handedToTheTest = true;
     ShellLaunch launch;
     launch.started = true;
     return launch;
+}
+
+bool HandedToTheTest() {
+    return WaitUntil([] { return g_handedToTheTest.load(); }, 60000);
 }
 
 // ------------------------------------------------------------- the window --
@@ -286,6 +294,7 @@ protected:
         ASSERT_TRUE(WatchersEnded());
         RestoreApplicationChooser();
         ReplaceShellOpen(nullptr);
+        g_handedToTheTest = false;
         g_chooserCalls.clear();
         go_ = CreateEventW(nullptr, TRUE, FALSE, kGoEvent);
         ResetEvent(go_);
@@ -911,6 +920,7 @@ TEST_P(ProgramEndsWithACopyOpen, TheSaveGoesBackAndAnOpenCopyIsOfferedAtTheNextS
     const FileState before = StateOf(container);
     Select({container});
     RunCommand(command::kOpen);
+    ASSERT_TRUE(HandedToTheTest());
     ASSERT_EQ(RunningWatchers(), 1);
     const std::vector<TempCopy> copies = FindLeftTempCopies(KeyIdOf(g_vaultKey), drive.path());
     ASSERT_EQ(copies.size(), 1u);
@@ -956,6 +966,7 @@ TEST_F(OpenCommandTest, ACopyWithoutAProcessIsLetGoWhenItsApplicationClosesIt) {
     const platform::Path container = MakeContainer(u"Sheet.txt", "cells", U(kScrambledName));
     Select({container});
     RunCommand(command::kOpen);
+    ASSERT_TRUE(HandedToTheTest());
     const std::vector<TempCopy> copies = FindLeftTempCopies(KeyIdOf(g_vaultKey), drive.path());
     ASSERT_EQ(copies.size(), 1u);
     HANDLE held = CreateFileW(platform::W(copies[0].copy), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
@@ -984,6 +995,7 @@ TEST_F(OpenCommandTest, AfterAFailedPutBackTheNextSaveStillGoesIn) {
     const FileState before = StateOf(container);
     Select({container});
     RunCommand(command::kOpen);
+    ASSERT_TRUE(HandedToTheTest());
     const std::vector<TempCopy> copies = FindLeftTempCopies(KeyIdOf(g_vaultKey), drive.path());
     ASSERT_EQ(copies.size(), 1u);
     // The drive is full; the computer's disk, where the copy is, is not.
