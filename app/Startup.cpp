@@ -8,6 +8,7 @@
 #include "app/LeftCopies.h"
 #include "app/SingleInstance.h"
 #include "commands/CommandTable.h"
+#include "commands/OpenWatchers.h"
 #include "dialogs/DriveInitDialog.h"
 #include "dialogs/LoginDialog.h"
 #include "dialogs/ProgressDialog.h"
@@ -149,5 +150,9 @@ int RunStartup(HINSTANCE instance, int showCommand) {
     OfferLeftCopies();
     HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
     SetTimer(static_cast<HWND>(platform::MainWindow()), kTimerIdleClose, kIdleTimerMs, nullptr);
-    return RunMessageLoop(accelerators);
+    const int code = RunMessageLoop(accelerators);
+    // Copies still open in their applications: what was saved to them goes
+    // back into the drive's containers before the keys go.
+    EndWatchers();
+    return code;
 }

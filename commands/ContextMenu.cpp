@@ -70,19 +70,52 @@ std::u16string AssociatedExecutable(const std::u16string& extension) {
     return found ? std::u16string(reinterpret_cast<const char16_t*>(buffer)) : std::u16string();
 }
 
+// The version functions, from version.dll in the system's folder named in
+// full. Imported, the library would be looked for beside the program first,
+// at start, where anyone may have put one on the stick.
+class VersionLibrary {
+public:
+    VersionLibrary() {
+        wchar_t folder[MAX_PATH] = {};
+        const UINT n = GetSystemDirectoryW(folder, MAX_PATH);
+        if (n == 0 || n >= MAX_PATH) return;
+        const std::wstring path = std::wstring(folder, n) + L"\\version.dll";
+        library_.reset(LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+        if (!library_) return;
+        infoSize = reinterpret_cast<InfoSize>(Find("GetFileVersionInfoSizeW"));
+        info = reinterpret_cast<Info>(Find("GetFileVersionInfoW"));
+        query = reinterpret_cast<Query>(Find("VerQueryValueW"));
+    }
+    bool ok() const { return infoSize && info && query; }
+
+    using InfoSize = DWORD(WINAPI*)(LPCWSTR, LPDWORD);
+    using Info = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID);
+    using Query = BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT);
+    InfoSize infoSize = nullptr;
+    Info info = nullptr;
+    Query query = nullptr;
+
+private:
+    void* Find(const char* name) const { return reinterpret_cast<void*>(GetProcAddress(library_.get(), name)); }
+
+    LibraryHandle library_;
+};
+
 std::u16string FileDescription(const std::u16string& executable) {
+    const VersionLibrary version;
+    if (!version.ok()) return {};
     DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeW(platform::W(executable), &ignored);
+    const DWORD size = version.infoSize(platform::W(executable), &ignored);
     if (size == 0) return {};
     std::vector<unsigned char> data(size);
-    if (!GetFileVersionInfoW(platform::W(executable), 0, size, data.data())) return {};
+    if (!version.info(platform::W(executable), 0, size, data.data())) return {};
     struct Translation {
         WORD language;
         WORD codePage;
     };
     Translation* translations = nullptr;
     UINT bytes = 0;
-    if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations), &bytes))
+    if (!version.query(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations), &bytes))
         return {};
     for (UINT i = 0; i < bytes / sizeof(Translation); ++i) {
         wchar_t path[64] = {};
@@ -90,20 +123,10 @@ std::u16string FileDescription(const std::u16string& executable) {
                  translations[i].codePage);
         wchar_t* text = nullptr;
         UINT length = 0;
-        if (VerQueryValueW(data.data(), path, reinterpret_cast<void**>(&text), &length) && text && length > 0)
+        if (version.query(data.data(), path, reinterpret_cast<void**>(&text), &length) && text && length > 0)
             return reinterpret_cast<const char16_t*>(text);
     }
     return {};
-}
-
-std::u16string ProgramName(const std::u16string& executable) {
-    std::u16string name = FileDescription(executable);
-    if (!name.empty()) return name.substr(0, kProgramNameUnits - 1);
-    SHFILEINFOW info{};
-    SHGetFileInfoW(platform::W(executable), 0, &info, sizeof info, SHGFI_DISPLAYNAME);
-    name = reinterpret_cast<const char16_t*>(info.szDisplayName);
-    const std::u16string extension = ExtensionOf(name);
-    return name.substr(0, name.size() - extension.size());
 }
 
 // `name` is the container's stored name, or else the file's path: its
@@ -238,4 +261,14 @@ void ShowTreeContextMenu(const POINT* at) {
     // The commands act on the tree's folder while the focus is in the tree.
     explorer.focusTree();
     RunContextChoice(choice);
+}
+
+std::u16string ProgramName(const std::u16string& executable) {
+    std::u16string name = FileDescription(executable);
+    if (!name.empty()) return name.substr(0, kProgramNameUnits - 1);
+    SHFILEINFOW info{};
+    SHGetFileInfoW(platform::W(executable), 0, &info, sizeof info, SHGFI_DISPLAYNAME);
+    name = reinterpret_cast<const char16_t*>(info.szDisplayName);
+    const std::u16string extension = ExtensionOf(name);
+    return name.substr(0, name.size() - extension.size());
 }

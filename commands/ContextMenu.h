@@ -33,6 +33,10 @@ struct ContextMenuFacts {
     std::u16string programName;
 };
 
+// The name the menu shows for a program: the file description in its version
+// information, else its display name without the extension.
+std::u16string ProgramName(const std::u16string& executable);
+
 // One line of the context menu; id 0 is a separator.
 struct ContextMenuEntry {
     int id;

@@ -11,6 +11,8 @@
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
+#include "rules/ExecutableName.h"
+#include "rules/StoredName.h"
 #include "win/ShellLaunch.h"
 
 namespace {
@@ -34,8 +36,35 @@ void ReportCannotPrepare(PrepareResult result, const platform::Path& container, 
     platform::ShowMessage(platform::MainWindow(), platform::Truncated(text, 1024), u"Vaultkeep Error", platform::kMbOk);
 }
 
+std::u16string ProgramExtensions() {
+    wchar_t buffer[1024] = {};
+    const DWORD n = GetEnvironmentVariableW(L"PATHEXT", buffer, 1024);
+    if (n == 0 || n >= 1024) return {};
+    return std::u16string(reinterpret_cast<const char16_t*>(buffer), n);
+}
+
+// Opening a program, a script or a shortcut runs what the drive holds: the
+// user says so first. `name` is what the list shows.
+bool MayOpen(const std::u16string& name) {
+    const bool reordered = HasBidiControl(name);
+    if (!reordered && !IsExecutableName(name, ProgramExtensions())) return true;
+    const std::u16string text = reordered
+                                    ? platform::FormatText(
+                                          u"The name of %s holds characters that change the order in which it is "
+                                          u"shown: it may be another type of file than it seems, and opening it may "
+                                          u"run a program.\n\nDo you want to open it?",
+                                          {ShownName(name)})
+                                    : platform::FormatText(
+                                          u"%s is a program, or a file that runs one.  Opening it runs it on this "
+                                          u"computer.\n\nDo you want to open it?",
+                                          {ShownName(name)});
+    return platform::ShowMessage(platform::MainWindow(), platform::Truncated(text, 1024), u"Vaultkeep",
+                                 platform::kMbYesNo | platform::kMbIconWarning) == platform::kIdYes;
+}
+
 // Deciphers the container into a copy of its own and leaves the copy to a watcher.
 void OpenContainer(const platform::Path& container, const std::u16string& storedName, WatcherBody watcher) {
+    if (watcher == &WatchShellOpen && IsSafeStoredName(storedName) && !MayOpen(storedName)) return;
     TempCopy copy;
     const PrepareResult prepared = PrepareTempCopy(container, storedName, &copy);
     if (prepared != PrepareResult::kReady) {
@@ -63,9 +92,11 @@ void OpenPlainFile(const platform::Path& path) {
                               platform::kMbOk);
         return;
     }
+    if (!MayOpen(path)) return;
     // Nothing waits for the application of a plain file: its process handle is let go at once.
     const ShellLaunch launch = ShellOpenFile(path, CurrentDirectoryPath());
-    if (!launch.started)
+    // The user closed the shell's own window without choosing: nothing to report.
+    if (!launch.started && launch.error != ERROR_CANCELLED)
         platform::ShowMessage(platform::MainWindow(),
                               u"There was an error opening the data file.  You may not have an application on this "
                               u"computer that can run this file.",

@@ -20,7 +20,7 @@ Launcher& CurrentLauncher() {
 void ShellLaunch(const platform::Path& program, const platform::Path& folder, HWND owner) {
     SHELLEXECUTEINFOW info = {};
     info.cbSize = sizeof info;
-    info.fMask = SEE_MASK_DOENVSUBST | SEE_MASK_NOASYNC;
+    info.fMask = SEE_MASK_NOASYNC;
     info.hwnd = owner;
     info.lpVerb = L"open";
     info.lpFile = platform::W(program);

@@ -10,6 +10,7 @@
 
 #include "platform/Capacities.h"
 #include "platform/Prompt.h"
+#include "platform/Text.h"
 #include "platform/win32/Wide.h"
 
 namespace {
@@ -22,12 +23,41 @@ struct ChooserOverride {
     std::atomic<OpenAsRunDll> function{nullptr};
 };
 ChooserOverride g_chooserOverride;
+std::atomic<ShellOpenStandIn> g_shellOpenStandIn{nullptr};
 
 // Wine's shell moves the whole process into the working directory it is
 // given for the length of the call and back afterwards. Two watchers
 // launching at once would interleave those moves and leave the process in
 // one copy's folder, which could then never be removed: one launch at a time.
 std::mutex g_launchLock;
+
+// The shell's own message box can clear the system's reason before it is
+// read; the shell's code for the failure then tells it.
+uint32_t ReasonOfFailure(DWORD lastError, HINSTANCE shellCode) {
+    if (lastError != ERROR_SUCCESS) return lastError;
+    switch (static_cast<int>(reinterpret_cast<INT_PTR>(shellCode))) {
+    case SE_ERR_FNF: return ERROR_FILE_NOT_FOUND;
+    case SE_ERR_PNF: return ERROR_PATH_NOT_FOUND;
+    case SE_ERR_ACCESSDENIED: return ERROR_ACCESS_DENIED;
+    case SE_ERR_OOM: return ERROR_NOT_ENOUGH_MEMORY;
+    case SE_ERR_DLLNOTFOUND: return ERROR_DLL_NOT_FOUND;
+    case SE_ERR_SHARE: return ERROR_SHARING_VIOLATION;
+    case SE_ERR_ASSOCINCOMPLETE:
+    case SE_ERR_NOASSOC: return ERROR_NO_ASSOCIATION;
+    case SE_ERR_DDETIMEOUT:
+    case SE_ERR_DDEFAIL:
+    case SE_ERR_DDEBUSY: return ERROR_DDE_FAIL;
+    default: return ERROR_GEN_FAILURE;
+    }
+}
+
+// Whether "%NAME%" in the path names a variable of the environment.
+bool ExpandsToAnother(const platform::Path& path) {
+    if (path.find(u'%') == platform::Path::npos) return false;
+    wchar_t buffer[kCurrentDirectoryUnits] = {};
+    const DWORD n = ExpandEnvironmentStringsW(platform::W(path), buffer, kCurrentDirectoryUnits);
+    return n == 0 || n > kCurrentDirectoryUnits || platform::Path(reinterpret_cast<const char16_t*>(buffer)) != path;
+}
 
 // The ids of the processes this process started that are still running.
 std::vector<DWORD> ChildProcessIds() {
@@ -64,10 +94,10 @@ ShellLaunch StartChosenProgram(const platform::Path& path, const platform::Path&
     {
         std::lock_guard<std::mutex> one(g_launchLock);
         launch.started = ShellExecuteExW(&info) != FALSE;
-        if (!launch.started) launch.error = GetLastError();
+        if (!launch.started) launch.error = ReasonOfFailure(GetLastError(), info.hInstApp);
     }
     if (!launch.started) {
-        ReportShellError(launch.error);
+        ReportShellError(launch.error, chosen.front());
         return launch;
     }
     launch.process.reset(info.hProcess);
@@ -83,20 +113,26 @@ OpenAsRunDll FindChooser(const LibraryHandle& shell) {
 
 }  // namespace
 
-ShellLaunch ShellOpenFile(const platform::Path& path, const platform::Path& directory, ShellFailureUi failureUi) {
+ShellLaunch ShellOpenFile(const platform::Path& path, const platform::Path& directory) {
+    if (const ShellOpenStandIn standIn = g_shellOpenStandIn.load()) return standIn(path, directory);
+    ShellLaunch launch;
+    // Some shells expand "%NAME%" in the file they are given even unasked,
+    // and would open another file than the one chosen.
+    if (ExpandsToAnother(path)) {
+        launch.error = ERROR_INVALID_NAME;
+        return launch;
+    }
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;
-    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_DDEWAIT | SEE_MASK_DOENVSUBST;
-    if (failureUi == kReportFailureOurselves) info.fMask |= SEE_MASK_FLAG_NO_UI;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_DDEWAIT;
     info.lpVerb = L"open";
     info.lpFile = platform::W(path);
     info.lpDirectory = directory.empty() ? nullptr : platform::W(directory);
     info.nShow = SW_SHOWNORMAL;
-    ShellLaunch launch;
     {
         std::lock_guard<std::mutex> one(g_launchLock);
         launch.started = ShellExecuteExW(&info) != FALSE;
-        if (!launch.started) launch.error = GetLastError();
+        if (!launch.started) launch.error = ReasonOfFailure(GetLastError(), info.hInstApp);
     }
     if (launch.started) launch.process.reset(info.hProcess);
     return launch;
@@ -109,19 +145,22 @@ platform::Path CurrentDirectoryPath() {
     return platform::Path(reinterpret_cast<const char16_t*>(buffer), n);
 }
 
-KernelHandle OpenWithChosenApplication(const platform::Path& path, const platform::Path& directory) {
+ShellLaunch OpenWithChosenApplication(const platform::Path& path, const platform::Path& directory) {
     const LibraryHandle shell = LoadSystemLibrary(L"shell32.dll");
     const OpenAsRunDll chooser = FindChooser(shell);
-    if (!chooser) return std::move(StartChosenProgram(path, directory).process);
+    if (!chooser) return StartChosenProgram(path, directory);
 
     const std::vector<DWORD> before = ChildProcessIds();
     // Returns once the user has chosen; the chosen application is then a child of this process.
     chooser(GetActiveWindow(), shell.get(), platform::W(path), kChooserShowCommand);
+    ShellLaunch launch;
+    launch.started = true;
     for (DWORD id : ChildProcessIds()) {
         if (std::find(before.begin(), before.end(), id) != before.end()) continue;
-        return KernelHandle(OpenProcess(SYNCHRONIZE, FALSE, id));
+        launch.process.reset(OpenProcess(SYNCHRONIZE, FALSE, id));
+        break;
     }
-    return KernelHandle();
+    return launch;
 }
 
 void OpenWithChosenApplicationNoWait(const platform::Path& path, const platform::Path& directory) {
@@ -133,6 +172,8 @@ void OpenWithChosenApplicationNoWait(const platform::Path& path, const platform:
     StartChosenProgram(path, directory);
 }
 
+void ReplaceShellOpen(ShellOpenStandIn standIn) { g_shellOpenStandIn = standIn; }
+
 void ReplaceApplicationChooser(OpenAsRunDll chooser) {
     g_chooserOverride.function = chooser;
     g_chooserOverride.replaced = true;
@@ -143,15 +184,20 @@ void RestoreApplicationChooser() {
     g_chooserOverride.function = nullptr;
 }
 
-void ReportShellError(uint32_t error) {
-    const char16_t* text = nullptr;
+void ReportShellError(uint32_t error, const platform::Path& path) {
+    std::u16string text;
     switch (error) {
+    case ERROR_CANCELLED: return;
     case ERROR_FILE_NOT_FOUND: text = u"The specified file was not found."; break;
     case ERROR_DLL_NOT_FOUND:
         text = u"One of the library files necessary to run the application can't be found.";
         break;
     case ERROR_NOT_ENOUGH_MEMORY: text = u"There is not enough memory to perform the specified action."; break;
-    default: return;
+    default:
+        text = platform::Truncated(platform::FormatText(u"There was an error opening %s.\n\nWindows message: %s",
+                                                        {path, platform::SystemMessage(error)}),
+                                   1024);
+        break;
     }
     platform::ShowMessage(platform::MainWindow(), text, u"Vaultkeep", platform::kMbOk);
 }

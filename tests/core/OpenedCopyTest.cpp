@@ -2,6 +2,7 @@
 // tells a changed copy, and the record that finds a copy again after a crash.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ostream>
 #include <string>
 
@@ -21,10 +22,73 @@ TEST(FileChecksum, IsTheZlibCrcOfTheWholeFileAndZeroWhenNothingCanBeRead) {
     EXPECT_EQ(FileChecksum(dir / u"check"), 0xCBF43926u);
     EXPECT_EQ(FileChecksum(dir / u"empty"), 0u);
     EXPECT_EQ(FileChecksum(dir / u"missing"), 0u);
+    // A file too large to map in a 32-bit process (2 GB and more) is read all the same.
     platform::faults::DenyMappings(true);
-    EXPECT_EQ(FileChecksum(dir / u"check"), 0u);
+    EXPECT_EQ(FileChecksum(dir / u"check"), 0xCBF43926u) << "the checksum still needs a mapping of the whole file";
     platform::faults::Reset();
 }
+
+void SetLastWrite(const platform::Path& path, uint64_t lastWrite) {
+    platform::File file;
+    ASSERT_TRUE(file.OpenReadWrite(path));
+    platform::FileTimes times;
+    ASSERT_TRUE(file.GetTimes(&times));
+    times.lastWrite = lastWrite;
+    ASSERT_TRUE(file.SetTimes(times));
+}
+
+struct EditCase {
+    const char* name;
+    const char* before;  // nullptr: no file
+    const char* after;   // nullptr: the file is removed; "" with touch only: the time alone moves
+    bool touched;        // the last-write time moves
+    bool changed;
+};
+
+std::ostream& operator<<(std::ostream& out, const EditCase& c) { return out << c.name; }
+
+class FileEdit : public ::testing::TestWithParam<EditCase> {};
+
+// Whether an opened copy is enciphered back hangs on this. Mappings are
+// denied throughout, as they are for a file of a few gigabytes in the
+// 32-bit program.
+TEST_P(FileEdit, IsSeenByTheFingerprint) {
+    const EditCase& c = GetParam();
+    TempDir dir;
+    const platform::Path path = dir / u"copy.txt";
+    constexpr uint64_t kYearAgo = 133500000000000000ull;
+    constexpr uint64_t kNow = 133900000000000000ull;
+    if (c.before) {
+        WriteAll(path, c.before);
+        SetLastWrite(path, kYearAgo);
+    }
+    platform::faults::DenyMappings(true);
+    const FileFingerprint before = TakeFingerprint(path);
+    if (c.after) {
+        if (std::string(c.after) != c.before) WriteAll(path, c.after);
+        SetLastWrite(path, c.touched ? kNow : kYearAgo);
+    } else if (c.before) {
+        platform::RemoveFile(path);
+    }
+    const FileFingerprint after = TakeFingerprint(path);
+    platform::faults::Reset();
+    EXPECT_EQ(FingerprintsDiffer(before, after), c.changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, FileEdit,
+                         ::testing::Values(EditCase{"untouched", "draft", "draft", false, false},
+                                           EditCase{"same size, other bytes", "draft", "graft", false, true},
+                                           EditCase{"emptied", "draft", "", true, true},
+                                           EditCase{"saved again unchanged", "draft", "draft", true, true},
+                                           // A checksum over nothing would have called these unchanged.
+                                           EditCase{"empty file filled", "", "draft", true, true},
+                                           EditCase{"unreadable before and after", nullptr, nullptr, false, true}),
+                         [](const ::testing::TestParamInfo<EditCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
 
 TEST(WipeFile, LeavesNothingAndCountsAMissingFileAsRemoved) {
     TempDir dir;

@@ -64,6 +64,7 @@ std::vector<FileType> TestFileTypes() {
         {L".vkview", editor + u" view \"%1\""},
         {L".vkhold", editor + u" hold \"%1\""},
         {L".vkwhere", editor + u" where \"%1\""},
+        {L".vklaunch", editor + u" launch \"%1\""},
         // The association names a program that is not there.
         {L".vkmissing", u"\"" + ExecutableFolder() + u"no-such-editor.exe\" \"%1\""},
     };
@@ -147,6 +148,50 @@ void WINAPI ChooserStartingTheEditor(HWND, HINSTANCE, LPCWSTR path, int show) {
 
 void WINAPI ChooserLeftWithoutChoice(HWND, HINSTANCE, LPCWSTR path, int show) {
     g_chooserCalls.push_back({reinterpret_cast<const char16_t*>(path), show});
+}
+
+// Starts the editor with `mode` on `path`; with `wait` returns once that process has ended.
+bool StartEditor(const wchar_t* mode, const std::wstring& path, bool wait) {
+    std::wstring line = L"\"" + std::wstring(platform::W(EditorPath())) + L"\" " + mode + L" \"" + path + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    if (wait) WaitForSingleObject(process.hProcess, 60000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+// A chooser that hands the file on through a launcher: once it returns, no
+// new child of this process is left to wait for.
+void WINAPI ChooserHandingOverThroughALauncher(HWND, HINSTANCE, LPCWSTR path, int show) {
+    g_chooserCalls.push_back({reinterpret_cast<const char16_t*>(path), show});
+    StartEditor(L"launch", path, true);
+}
+
+// As the shell does for a file it hands to an application that was already
+// running: it succeeds and gives no process to wait for.
+ShellLaunch HandToARunningEditor(const platform::Path& path, const platform::Path&) {
+    ShellLaunch launch;
+    launch.started = StartEditor(L"hold", std::wstring(platform::W(path)), false);
+    return launch;
+}
+
+// The same, where the test itself plays the application: it may write the
+// copy once it was handed over.
+std::atomic<bool> g_handedToTheTest{false};
+
+ShellLaunch HandToTheTest(const platform::Path&, const platform::Path&) {
+    g_handedToTheTest = true;
+    ShellLaunch launch;
+    launch.started = true;
+    return launch;
+}
+
+bool HandedToTheTest() {
+    return WaitUntil([] { return g_handedToTheTest.load(); }, 60000);
 }
 
 // ------------------------------------------------------------- the window --
@@ -248,6 +293,8 @@ protected:
         ASSERT_NE(window_, nullptr);
         ASSERT_TRUE(WatchersEnded());
         RestoreApplicationChooser();
+        ReplaceShellOpen(nullptr);
+        g_handedToTheTest = false;
         g_chooserCalls.clear();
         go_ = CreateEventW(nullptr, TRUE, FALSE, kGoEvent);
         ResetEvent(go_);
@@ -257,8 +304,11 @@ protected:
     void TearDown() override {
         SetEvent(go_);
         EXPECT_TRUE(WatchersEnded()) << "a watcher still waits";
+        // What a failed test left watched must not follow the next one.
+        EndWatchers();
         CloseHandle(go_);
         RestoreApplicationChooser();
+        ReplaceShellOpen(nullptr);
         JobFixture::TearDown();
     }
 
@@ -309,6 +359,33 @@ protected:
         for (const std::u16string& name : ListNames(WorkFolder()))
             if (name.size() > 4 && name.substr(name.size() - 4) == u".rec") records.push_back(WorkFolder() + name);
         return records;
+    }
+
+    // The messages shown so far, for a failure's explanation.
+    std::string ShownMessages() {
+        std::string texts;
+        for (const ShownMessage& message : prompt.shown()) texts += " [" + Printable(message.text) + "]";
+        return texts;
+    }
+
+    // Waits until the container holds `expected`. It is read only after its
+    // time or size changed: a reader that kept it open all the time would
+    // keep the put-back from replacing it.
+    bool ContainerComesToHold(const platform::Path& container, const std::string& expected) {
+        WIN32_FILE_ATTRIBUTE_DATA seen{};
+        GetFileAttributesExW(platform::W(container), GetFileExInfoStandard, &seen);
+        if (Decipher(container) == expected) return true;
+        return WaitUntil(
+            [&] {
+                WIN32_FILE_ATTRIBUTE_DATA now{};
+                if (!GetFileAttributesExW(platform::W(container), GetFileExInfoStandard, &now)) return false;
+                if (CompareFileTime(&now.ftLastWriteTime, &seen.ftLastWriteTime) == 0 &&
+                    now.nFileSizeLow == seen.nFileSizeLow)
+                    return false;
+                seen = now;
+                return Decipher(container) == expected;
+            },
+            60000);
     }
 
     std::string StoredNameOf(const platform::Path& container) {
@@ -397,7 +474,8 @@ TEST_F(OpenCommandTest, ContainersWithTheSameStoredNameAreWatchedApart) {
 
 struct UnstartableCase {
     const char* storedName;
-    const char* message;  // "" when the system error has no message of its own
+    const char* message;  // the message of its own, or "" for the system's text of `error`
+    DWORD error;
 };
 
 std::ostream& operator<<(std::ostream& out, const UnstartableCase& c) { return out << c.storedName; }
@@ -414,19 +492,29 @@ TEST_P(ApplicationCannotStart, TheCopyIsRemovedAtOnce) {
 
     EXPECT_TRUE(StateOf(container) == before);
     EXPECT_TRUE(NothingLeftInTheWorkFolder());
-    if (*GetParam().message == '\0') {
-        EXPECT_TRUE(prompt.shown().empty());
+    ASSERT_EQ(prompt.shown().size(), 1u) << "the failure is not reported";
+    const std::string shown = Printable(prompt.shown()[0].text);
+    if (*GetParam().message != '\0') {
+        EXPECT_EQ(shown, GetParam().message);
     } else {
-        ASSERT_EQ(prompt.shown().size(), 1u);
-        EXPECT_EQ(Printable(prompt.shown()[0].text), GetParam().message);
-        EXPECT_EQ(Printable(prompt.shown()[0].caption), "Vaultkeep");
-        EXPECT_EQ(prompt.shown()[0].owner, static_cast<platform::WindowRef>(window_));
+        // The copy's path, then the system's own words.
+        const std::string opening = "There was an error opening " + Printable(WorkFolder());
+        const std::string reason = Printable(u"\\" + U(GetParam().storedName) + u".\n\nWindows message: " +
+                                             platform::SystemMessage(GetParam().error));
+        EXPECT_EQ(shown.compare(0, opening.size(), opening), 0) << shown;
+        EXPECT_TRUE(shown.size() > reason.size() &&
+                    shown.compare(shown.size() - reason.size(), reason.size(), reason) == 0)
+            << shown;
     }
+    EXPECT_EQ(Printable(prompt.shown()[0].caption), "Vaultkeep");
+    EXPECT_EQ(prompt.shown()[0].owner, static_cast<platform::WindowRef>(window_));
 }
 
 INSTANTIATE_TEST_SUITE_P(Applications, ApplicationCannotStart,
-                         ::testing::Values(UnstartableCase{"Missing.vkmissing", "The specified file was not found."},
-                                           UnstartableCase{"Nothing.vknone", ""}));
+                         ::testing::Values(UnstartableCase{"Missing.vkmissing", "The specified file was not found.",
+                                                           ERROR_FILE_NOT_FOUND},
+                                           // No application for the type: the system's reason, not silence.
+                                           UnstartableCase{"Nothing.vknone", "", ERROR_NO_ASSOCIATION}));
 
 TEST_F(OpenCommandTest, CancelledDecryptionStartsNoWatcherAndLeavesNoCopy) {
     class CancellingView : public JobView {
@@ -500,6 +588,160 @@ INSTANTIATE_TEST_SUITE_P(Files, RefusedFile,
                                                        "There was an error opening the data file.  You may not have an "
                                                        "application on this computer that can run this file."}));
 
+// ---------------------------------------------- files that run code --
+
+struct RunsCodeCase {
+    const char* name;
+    const char16_t* fileName;  // the stored name of a container, or a plain file's name
+    bool container;
+    const char16_t* pathExt;  // the environment's list of program extensions
+    int answer;
+    const char* question;  // the question, with NAME for the name shown
+    const char* contentAfter;
+};
+
+std::ostream& operator<<(std::ostream& out, const RunsCodeCase& c) { return out << c.name; }
+
+class FileThatRunsCode : public OpenCommandTest, public ::testing::WithParamInterface<RunsCodeCase> {
+protected:
+    void SetUp() override {
+        OpenCommandTest::SetUp();
+        wchar_t saved[1024] = {};
+        hadPathExt_ = GetEnvironmentVariableW(L"PATHEXT", saved, 1024) > 0;
+        savedPathExt_ = saved;
+    }
+    void TearDown() override {
+        SetEnvironmentVariableW(L"PATHEXT", hadPathExt_ ? savedPathExt_.c_str() : nullptr);
+        OpenCommandTest::TearDown();
+    }
+
+private:
+    bool hadPathExt_ = false;
+    std::wstring savedPathExt_;
+};
+
+constexpr char kRunsCodeQuestion[] =
+    "NAME is a program, or a file that runs one.  Opening it runs it on this computer.\n\nDo you want to open it?";
+constexpr char kReorderedQuestion[] =
+    "The name of NAME holds characters that change the order in which it is shown: it may be another type of file "
+    "than it seems, and opening it may run a program.\n\nDo you want to open it?";
+
+// The name the list shows decides what the shell runs: the user is asked
+// first, and No opens nothing and leaves no copy behind.
+TEST_P(FileThatRunsCode, IsOpenedOnlyWhenTheUserSaysSo) {
+    const RunsCodeCase& c = GetParam();
+    SetEnvironmentVariableW(L"PATHEXT", platform::W(c.pathExt));
+    platform::Path path;
+    std::string shownName;
+    if (c.container) {
+        path = MakeContainer(c.fileName, "payload", U(kScrambledName));
+        shownName = Printable(c.fileName);
+    } else {
+        path = drive / c.fileName;
+        WriteAll(path, "payload");
+        // The bidirectional control shows as '?'.
+        std::u16string shown = path;
+        std::replace(shown.begin(), shown.end(), u'\u202E', u'?');
+        shownName = Printable(shown);
+    }
+    const FileState before = StateOf(path);
+    Select({path});
+    prompt.Answer(c.answer);
+    RunCommand(command::kOpen);
+    ASSERT_TRUE(WatchersEnded());
+
+    ASSERT_FALSE(prompt.shown().empty()) << "opened without a question";
+    std::string question = c.question;
+    question.replace(question.find("NAME"), 4, shownName);
+    EXPECT_EQ(Printable(prompt.shown()[0].text), question);
+    EXPECT_EQ(Printable(prompt.shown()[0].caption), "Vaultkeep");
+    EXPECT_EQ(prompt.shown()[0].style, platform::kMbYesNo | platform::kMbIconWarning);
+    EXPECT_EQ(prompt.shown()[0].owner, static_cast<platform::WindowRef>(window_));
+    if (c.answer == platform::kIdNo) {
+        EXPECT_EQ(prompt.shown().size(), 1u);
+        EXPECT_TRUE(StateOf(path) == before) << "opened though the user said No";
+    } else if (c.container) {
+        EXPECT_EQ(Decipher(path), c.contentAfter);
+    } else {
+        EXPECT_TRUE(WaitUntil([&] { return ReadAll(path) == c.contentAfter; }, 60000)) << ReadAll(path);
+    }
+    EXPECT_TRUE(NothingLeftInTheWorkFolder());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FileThatRunsCode,
+    ::testing::Values(RunsCodeCase{"a program on the drive", u"setup.exe", false, u".COM;.EXE;.BAT", platform::kIdNo,
+                                   kRunsCodeQuestion, nullptr},
+                      RunsCodeCase{"a shortcut on the drive", u"Invoice.lnk", false, u"", platform::kIdNo,
+                                   kRunsCodeQuestion, nullptr},
+                      RunsCodeCase{"a script in a container", u"Invoice.js", true, u".COM;.EXE", platform::kIdNo,
+                                   kRunsCodeQuestion, nullptr},
+                      RunsCodeCase{"a program in a container", u"Tool.EXE", true, u".COM;.EXE", platform::kIdNo,
+                                   kRunsCodeQuestion, nullptr},
+                      // A type the system lists among its programs, answered Yes: it opens as any other.
+                      RunsCodeCase{"a listed type in a container, Yes", u"Macro.vkedit", true, u".COM;.EXE;.VKEDIT",
+                                   platform::kIdYes, kRunsCodeQuestion, "payload edited as Macro.vkedit"},
+                      RunsCodeCase{"a listed type on the drive, Yes", u"macro.vkedit", false, u".VKEDIT",
+                                   platform::kIdYes, kRunsCodeQuestion, "payload edited as macro.vkedit"},
+                      // Listed as "notesexe.vkedit" would be "notes\u202Etidekv.exe" shown reversed.
+                      RunsCodeCase{"a name that reorders itself", u"notes\u202Etxt.vkedit", false, u".EXE",
+                                   platform::kIdNo, kReorderedQuestion, nullptr}));
+
+struct VariableNameCase {
+    const char* name;
+    bool container;
+    const char* message;  // the report; SYSTEM for the copy's path and the system's text
+};
+
+std::ostream& operator<<(std::ostream& out, const VariableNameCase& c) { return out << c.name; }
+
+class NameLikeAVariable : public OpenCommandTest, public ::testing::WithParamInterface<VariableNameCase> {};
+
+// "%NAME%" in a file name is part of the name; a shell that expands it would
+// open another file, so such a name is not handed to it at all.
+TEST_P(NameLikeAVariable, NeverOpensTheFileTheVariableNames) {
+    ShellMessageCloser closer;
+    SetEnvironmentVariableW(L"VKOPENTESTVAR", L"Other");
+    const platform::Path other = drive / u"Other.vkedit";
+    WriteAll(other, "other");
+    platform::Path path;
+    if (GetParam().container) {
+        path = MakeContainer(u"%VKOPENTESTVAR%.vkedit", "mine", U(kScrambledName));
+    } else {
+        path = drive / u"%VKOPENTESTVAR%.vkedit";
+        WriteAll(path, "mine");
+    }
+    const FileState before = StateOf(path);
+    Select({path});
+    RunCommand(command::kOpen);
+    ASSERT_TRUE(WatchersEnded());
+    // An application that was started would have edited the file by now.
+    WaitUntil([] { return false; }, 2000);
+    SetEnvironmentVariableW(L"VKOPENTESTVAR", nullptr);
+
+    EXPECT_EQ(ReadAll(other), "other") << "the shell opened the file the variable names";
+    EXPECT_TRUE(StateOf(path) == before);
+    ASSERT_EQ(prompt.shown().size(), 1u) << ShownMessages();
+    const std::string shown = Printable(prompt.shown()[0].text);
+    if (std::string(GetParam().message) == "SYSTEM") {
+        const std::string reason =
+            Printable(u"\\%VKOPENTESTVAR%.vkedit.\n\nWindows message: " + platform::SystemMessage(ERROR_INVALID_NAME));
+        EXPECT_TRUE(shown.size() > reason.size() &&
+                    shown.compare(shown.size() - reason.size(), reason.size(), reason) == 0)
+            << shown;
+    } else {
+        EXPECT_EQ(shown, GetParam().message);
+    }
+    EXPECT_TRUE(NothingLeftInTheWorkFolder());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, NameLikeAVariable,
+                         ::testing::Values(VariableNameCase{"plain file", false,
+                                                            "There was an error opening the data file.  You may not "
+                                                            "have an application on this computer that can run this "
+                                                            "file."},
+                                           VariableNameCase{"container", true, "SYSTEM"}));
+
 TEST_F(OpenCommandTest, NothingSelectedAsksForAFile) {
     Select({});
     RunCommand(command::kOpen);
@@ -562,6 +804,8 @@ struct ChooserCase {
     OpenAsRunDll chooser;  // null: the system has none, the open-file dialog stands in
     bool programChosen;
     const char* expected;  // the container's content afterwards
+    // No process to wait for: the copy is watched until the program ends.
+    bool watchedToTheEnd = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const ChooserCase& c) { return out << c.name; }
@@ -576,6 +820,10 @@ TEST_P(OpenWithChooser, WaitsForTheChosenApplication) {
     const FileState before = StateOf(container);
     Select({container});
     RunCommand(command::kOpenWith);
+    if (c.watchedToTheEnd) {
+        EXPECT_EQ(RunningWatchers(), 1) << "the copy is not watched";
+        EndWatchers();
+    }
     ASSERT_TRUE(WatchersEnded());
 
     if (c.chooser) {
@@ -598,13 +846,177 @@ TEST_P(OpenWithChooser, WaitsForTheChosenApplication) {
     EXPECT_TRUE(prompt.shown().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Choosers, OpenWithChooser,
-    ::testing::Values(ChooserCase{"the chooser starts the editor", &ChooserStartingTheEditor, true,
-                                  "dear edited as Letter.txt"},
-                      ChooserCase{"the chooser is left without a choice", &ChooserLeftWithoutChoice, false, nullptr},
-                      ChooserCase{"no chooser, a program picked", nullptr, true, "dear edited as Letter.txt"},
-                      ChooserCase{"no chooser, the dialog cancelled", nullptr, false, nullptr}));
+INSTANTIATE_TEST_SUITE_P(Choosers, OpenWithChooser,
+                         ::testing::Values(ChooserCase{"the chooser starts the editor", &ChooserStartingTheEditor, true,
+                                                       "dear edited as Letter.txt"},
+                                           ChooserCase{"the chooser is left without a choice",
+                                                       &ChooserLeftWithoutChoice, false, nullptr, true},
+                                           ChooserCase{"no chooser, a program picked", nullptr, true,
+                                                       "dear edited as Letter.txt"},
+                                           ChooserCase{"no chooser, the dialog cancelled", nullptr, false, nullptr}));
+
+// ------------------------------------- applications nothing can wait for --
+
+struct NoProcessCase {
+    const char* name;
+    const char16_t* storedName;
+    ShellOpenStandIn shellOpen;  // null: the system's shell
+    OpenAsRunDll chooser;        // set: Open With through this chooser
+};
+
+std::ostream& operator<<(std::ostream& out, const NoProcessCase& c) { return out << c.name; }
+
+class ApplicationWithoutAProcess : public OpenCommandTest, public ::testing::WithParamInterface<NoProcessCase> {};
+
+// The user saves after the process the program could wait for has gone (or
+// there never was one): the save still reaches the container.
+TEST_P(ApplicationWithoutAProcess, TheSaveStillGoesBackIntoTheContainer) {
+    const NoProcessCase& c = GetParam();
+    ReplaceShellOpen(c.shellOpen);
+    if (c.chooser) ReplaceApplicationChooser(c.chooser);
+    const platform::Path container = MakeContainer(c.storedName, "memo", U(kScrambledName));
+    const std::string saved = "memo edited as " + Printable(c.storedName);
+    Select({container});
+    RunCommand(c.chooser ? command::kOpenWith : command::kOpen);
+    // The application has the copy; the user saves a while later.
+    WaitUntil([] { return false; }, 2000);
+    EXPECT_EQ(RunningWatchers(), 1) << "nothing follows the copy any more";
+    SetEvent(go_);
+    EXPECT_TRUE(ContainerComesToHold(container, saved))
+        << "the user's save was lost: the container holds " << Decipher(container);
+    EXPECT_EQ(RunningWatchers(), 1) << "the copy is no longer watched for the next save";
+
+    // The program ends.
+    EndWatchers();
+    EXPECT_EQ(RunningWatchers(), 0);
+    EXPECT_EQ(Decipher(container), saved);
+    EXPECT_EQ(StoredNameOf(container), Printable(c.storedName));
+    EXPECT_TRUE(NothingLeftInTheWorkFolder());
+    EXPECT_TRUE(prompt.shown().empty()) << ShownMessages();
+}
+
+INSTANTIATE_TEST_SUITE_P(Applications, ApplicationWithoutAProcess,
+                         ::testing::Values(NoProcessCase{"handed to an application already running", u"Memo.vkhold",
+                                                         &HandToARunningEditor, nullptr},
+                                           NoProcessCase{"a launcher that ends at once", u"Memo.vklaunch", nullptr,
+                                                         nullptr},
+                                           NoProcessCase{"open with, no new child", u"Memo.txt", nullptr,
+                                                         &ChooserHandingOverThroughALauncher}));
+
+struct EndCase {
+    const char* name;
+    bool saved;      // the application wrote the copy just before the end
+    bool stillOpen;  // and still holds it open
+};
+
+std::ostream& operator<<(std::ostream& out, const EndCase& c) { return out << c.name; }
+
+class ProgramEndsWithACopyOpen : public OpenCommandTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(ProgramEndsWithACopyOpen, TheSaveGoesBackAndAnOpenCopyIsOfferedAtTheNextStart) {
+    const EndCase& c = GetParam();
+    ReplaceShellOpen(&HandToTheTest);
+    const platform::Path container = MakeContainer(u"Ledger.txt", "ledger", U(kScrambledName));
+    const FileState before = StateOf(container);
+    Select({container});
+    RunCommand(command::kOpen);
+    ASSERT_TRUE(HandedToTheTest());
+    ASSERT_EQ(RunningWatchers(), 1);
+    const std::vector<TempCopy> copies = FindLeftTempCopies(KeyIdOf(g_vaultKey), drive.path());
+    ASSERT_EQ(copies.size(), 1u);
+    const platform::Path copy = copies[0].copy;
+    if (c.saved) WriteAll(copy, "ledger balanced");
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (c.stillOpen) {
+        held = CreateFileW(platform::W(copy), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    }
+
+    EndWatchers();
+    EXPECT_EQ(RunningWatchers(), 0);
+    if (c.saved) {
+        EXPECT_EQ(Decipher(container), "ledger balanced") << "the save made before the end was lost";
+    } else {
+        EXPECT_TRUE(StateOf(container) == before) << "an unchanged copy rewrote the container";
+    }
+    EXPECT_TRUE(prompt.shown().empty()) << ShownMessages();
+    if (!c.stillOpen) {
+        EXPECT_TRUE(NothingLeftInTheWorkFolder());
+        return;
+    }
+    // Still open in its application: the copy stays, and the next start offers it.
+    EXPECT_TRUE(platform::FileExists(copy)) << "a copy an application still has open was removed";
+    EXPECT_EQ(Records().size(), 1u);
+    CloseHandle(held);
+    prompt.Answer(platform::kIdNo);
+    OfferLeftCopies();
+    EXPECT_EQ(prompt.shown().size(), 1u);
+    EXPECT_TRUE(NothingLeftInTheWorkFolder());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ProgramEndsWithACopyOpen,
+                         ::testing::Values(EndCase{"saved, closed", true, false},
+                                           EndCase{"saved, still open", true, true},
+                                           EndCase{"unsaved, closed", false, false}));
+
+// An application that keeps its document open is followed until it lets it go.
+TEST_F(OpenCommandTest, ACopyWithoutAProcessIsLetGoWhenItsApplicationClosesIt) {
+    ReplaceShellOpen(&HandToTheTest);
+    const platform::Path container = MakeContainer(u"Sheet.txt", "cells", U(kScrambledName));
+    Select({container});
+    RunCommand(command::kOpen);
+    ASSERT_TRUE(HandedToTheTest());
+    const std::vector<TempCopy> copies = FindLeftTempCopies(KeyIdOf(g_vaultKey), drive.path());
+    ASSERT_EQ(copies.size(), 1u);
+    HANDLE held = CreateFileW(platform::W(copies[0].copy), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const char more[] = " and more cells";
+    SetFilePointer(held, 0, nullptr, FILE_END);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(held, more, sizeof more - 1, &written, nullptr));
+    FlushFileBuffers(held);
+    EXPECT_TRUE(ContainerComesToHold(container, "cells and more cells"))
+        << "a save while the document stays open was not put back";
+    CloseHandle(held);
+
+    EXPECT_TRUE(WatchersEnded()) << "the copy is still watched after its application let it go";
+    EXPECT_EQ(Decipher(container), "cells and more cells");
+    EXPECT_TRUE(NothingLeftInTheWorkFolder());
+    EXPECT_TRUE(prompt.shown().empty()) << ShownMessages();
+}
+
+// A save that cannot be put back (the drive is full) is reported once and
+// kept; the next save goes in once the drive has room again.
+TEST_F(OpenCommandTest, AfterAFailedPutBackTheNextSaveStillGoesIn) {
+    ReplaceShellOpen(&HandToTheTest);
+    const platform::Path container = MakeContainer(u"Diary.txt", "monday", U(kScrambledName));
+    const FileState before = StateOf(container);
+    Select({container});
+    RunCommand(command::kOpen);
+    ASSERT_TRUE(HandedToTheTest());
+    const std::vector<TempCopy> copies = FindLeftTempCopies(KeyIdOf(g_vaultKey), drive.path());
+    ASSERT_EQ(copies.size(), 1u);
+    // The drive is full; the computer's disk, where the copy is, is not.
+    platform::faults::FailWritesUnder(drive.path());
+    WriteAll(copies[0].copy, "monday tuesday");
+    auto copyKeptReported = [&] {
+        return !prompt.shown().empty() && Printable(prompt.shown().back().text).rfind("The changes to ", 0) == 0;
+    };
+    EXPECT_TRUE(WaitUntil(copyKeptReported, 60000)) << "the failure was not reported" << ShownMessages();
+    const size_t reports = prompt.shown().size();
+    platform::faults::Reset();
+    EXPECT_TRUE(StateOf(container) == before) << "a failed put-back changed the container";
+    EXPECT_EQ(ReadAll(copies[0].copy), "monday tuesday") << "the save was lost";
+
+    WriteAll(copies[0].copy, "monday tuesday wednesday");
+    EXPECT_TRUE(ContainerComesToHold(container, "monday tuesday wednesday"))
+        << "the next save did not go back: " << Decipher(container);
+    EndWatchers();
+    EXPECT_EQ(prompt.shown().size(), reports) << "reported again:" << ShownMessages();
+    EXPECT_TRUE(NothingLeftInTheWorkFolder());
+}
 
 // ------------------------------------------- copies that must not be lost --
 

@@ -1,8 +1,9 @@
 // A small application the open tests register for their own file types:
 //   vk_test_editor append FILE   adds " edited as NAME" (NAME: the file name it was given) and saves
-//   vk_test_editor view FILE     reads the file and changes nothing
+//   vk_test_editor view FILE     reads the file, shows it a few seconds and changes nothing
 //   vk_test_editor hold FILE     waits for the event "VaultkeepTestEditorGo", then appends
 //   vk_test_editor where FILE    adds " edited in FOLDER" (FOLDER: its working directory) and saves
+//   vk_test_editor launch FILE   starts "vk_test_editor hold FILE" and ends at once, as a launcher does
 //   vk_test_editor FILE          as append (how a chosen program is started)
 #include <windows.h>
 #include <shellapi.h>
@@ -74,7 +75,22 @@ int main() {
     if (mode == L"view") {
         bool ok = false;
         ReadWhole(path, &ok);
+        // Longer than a launcher lives: a person looks at the file a moment.
+        Sleep(2500);
         return ok ? 0 : 2;
+    }
+    if (mode == L"launch") {
+        wchar_t self[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        std::wstring line = L"\"" + std::wstring(self) + L"\" hold \"" + path + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION started{};
+        if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
+            return 5;
+        CloseHandle(started.hThread);
+        CloseHandle(started.hProcess);
+        return 0;
     }
     if (mode == L"hold") {
         HANDLE go = CreateEventW(nullptr, TRUE, FALSE, L"VaultkeepTestEditorGo");
