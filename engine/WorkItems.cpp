@@ -20,5 +20,6 @@ DecryptWorkItem MakeDecryptWorkItem(bool removeSource, const platform::Path& sou
 }
 
 bool SamePath(const platform::Path& a, const platform::Path& b) {
+    if (!platform::kNamesIgnoreCase) return a == b;
     return a.size() == b.size() && platform::UpperCase(a) == platform::UpperCase(b);
 }

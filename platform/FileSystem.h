@@ -12,8 +12,12 @@ using Path = std::u16string;
 
 #ifdef _WIN32
 constexpr char16_t kPathSeparator = u'\\';
+// Windows file systems take names in any letter case for one file.
+constexpr bool kNamesIgnoreCase = true;
 #else
 constexpr char16_t kPathSeparator = u'/';
+// On a POSIX file system "note.vxx" and "NOTE.VXX" are two files.
+constexpr bool kNamesIgnoreCase = false;
 #endif
 
 // File attribute bits, with the values the drive's file system stores.
