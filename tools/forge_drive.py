@@ -11,8 +11,9 @@ Tiger, so a test can hand the program a drive it did not make.
 DRIVE is made (it must not exist). Beside it, in DRIVE/.., the folder
 "outside" holds the files a hostile drive aims at. The figures default to
 those Wine reports for a folder on this file system (8 sectors a cluster,
-the file system's size in 4 KiB clusters). A manifest, DRIVE/../forged.json,
-lists the figures, the secrets and every container with its stored name.
+the file system's size in 4 KiB clusters). A manifest, DRIVE/../forged.json
+(and forged.txt, a line a fact), lists the figures, the secrets and every
+container with its stored name.
 
 With --unix-traps the drive also gets what only a POSIX file system can
 hold: links out of the drive, a FIFO named like a container and an entry
@@ -505,6 +506,15 @@ def forge(drive, password, answer, serial, spc, clusters, unix_traps, serial_to_
     }
     with open(os.path.join(box, "forged.json"), "w", encoding="utf-8") as f:
         json.dump(manifest, f, indent=1, ensure_ascii=True)
+    # The same for a C++ test: one fact a line, fields split by tabs, stored
+    # names as the hexadecimal of their UTF-16LE bytes.
+    with open(os.path.join(box, "forged.txt"), "w", encoding="ascii", errors="replace", newline="\n") as f:
+        for field in ("password", "answer", "serial", "sectors_per_cluster", "clusters"):
+            f.write("%s\t%s\n" % (field, manifest[field]))
+        for c in containers:
+            if c["disk_name"].isascii():
+                f.write("container\t%s\t%s\t%s\t%s\n" % (c["folder"], c["disk_name"], c["kind"],
+                                                          utf16(c["stored"]).hex()))
     return manifest
 
 

@@ -14,7 +14,10 @@ container stays byte for byte and is named in a message, the sound ones
 decrypt, and each command ends with the exit code it should.
 
     hostile_drive.py VAULTKEEP FORGE            native
-    hostile_drive.py --wine WINE_RUN VAULTKEEP.EXE FORGE
+    hostile_drive.py --wine WINE_RUN [--window-tests EXE] VAULTKEEP.EXE FORGE
+
+With --window-tests, the in-process tests of the window's commands run too,
+on a copy of the same forged drive (VAULTKEEP_FORGED_BOX names it).
 """
 
 import hashlib
@@ -335,15 +338,43 @@ class Campaign:
             shutil.rmtree(box, ignore_errors=True)
 
 
+def run_window_tests(campaign, exe):
+    """The window's commands, in-process, over the forged drive."""
+    box, manifest = campaign.new_box()
+    try:
+        env = dict(os.environ, VAULTKEEP_FORGED_BOX=campaign.native_path(box))
+        try:
+            done = subprocess.run([campaign.wine_run, exe], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env,
+                                  timeout=600)
+            output, code = done.stdout.decode("utf-8", "replace"), done.returncode
+        except subprocess.TimeoutExpired:
+            output, code = "(no end after 600 s)", 124
+        ran = [line for line in output.splitlines() if line.startswith("[       OK ]") or line.startswith("[  FAILED  ]")]
+        campaign.cases += len([line for line in ran if line.startswith("[       OK ]")])
+        if code != 0 or "[  SKIPPED ]" in output or not ran:
+            campaign.fail("the window's commands", "the in-process tests ended with %d:\n%s" % (code, output))
+        else:
+            for c in manifest["containers"]:
+                if c["refused"] and c["folder"] == "":
+                    campaign.refused.add(c["disk_name"])
+    finally:
+        shutil.rmtree(box, ignore_errors=True)
+
+
 def main(argv):
     wine_run = None
+    window_tests = None
     if argv[:1] == ["--wine"]:
         wine_run, argv = argv[1], argv[2:]
+    if argv[:1] == ["--window-tests"]:
+        window_tests, argv = os.path.abspath(argv[1]), argv[2:]
     if len(argv) != 2:
         print(__doc__)
         return 2
     campaign = Campaign(os.path.abspath(argv[0]), os.path.abspath(argv[1]), wine_run)
     try:
+        if window_tests:
+            run_window_tests(campaign, window_tests)
         campaign.run_all()
     finally:
         campaign.remove_templates()
