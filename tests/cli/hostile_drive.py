@@ -176,6 +176,7 @@ class Campaign:
             self.fail(case, "%s holds other bytes" % path)
 
     def check_no_control(self, case, output):
+        output = output.replace("\r\n", "\n")  # the Windows console's line ends
         bad = sorted({ch for ch in output if (ord(ch) < 0x20 and ch not in "\n\t") or 0x202A <= ord(ch) <= 0x202E or
                       0x2066 <= ord(ch) <= 0x2069})
         if bad:

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "commands/CommandTable.h"
+#include "engine/ScrambledName.h"
 #include "tests/win32/CommandWindowFixture.h"
 
 namespace {
@@ -149,6 +150,13 @@ protected:
         prompt.Clear();
     }
 
+    // The command as the toolbar starts it.
+    void RunCode(int code) {
+        RunCommand(code);
+        EXPECT_FALSE(IsCommandBusy());
+        PumpPending();
+    }
+
     platform::Path PathOf(const ForgedContainer& c) const {
         return c.folder.empty() ? root + c.diskName : root + c.folder + u"\\" + c.diskName;
     }
@@ -230,7 +238,7 @@ TEST_F(HostileDriveTest, DecryptInPlaceRefusesEveryHostileNameAndDecryptsTheSoun
     std::vector<platform::Path> selected = Paths(hostile);
     selected.push_back(PathOf(sound));
     SelectPaths(selected);
-    Run(command::kDecrypt);
+    RunCode(command::kDecrypt);
 
     EXPECT_EQ(ReadAll(root + sound.stored), soundBytes);
     ExpectRefused(hostile, true);
@@ -245,7 +253,7 @@ TEST_F(HostileDriveTest, DecryptToRefusesEveryHostileNameAndWritesOnlyIntoTheCho
     selected.push_back(PathOf(sound));
     SelectPaths(selected);
     prompt.AnswerFolder(box / u"out");
-    Run(command::kDecryptTo);
+    RunCode(command::kDecryptTo);
 
     EXPECT_EQ(ReadAll(box / (u"out\\" + sound.stored)), soundBytes);
     ExpectRefused(hostile, true);
@@ -256,7 +264,7 @@ TEST_F(HostileDriveTest, DecryptToRefusesEveryHostileNameAndWritesOnlyIntoTheCho
 TEST_F(HostileDriveTest, DecryptToOfTheWholeDriveRefusesHostileNamesAtEveryDepth) {
     ListView_SetItemState(g_fileList.hwnd(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
     prompt.AnswerFolder(box / u"out");
-    Run(command::kDecrypt);
+    RunCode(command::kDecrypt);
 
     std::vector<ForgedContainer> hostile;
     for (const ForgedContainer& c : forged.containers)
@@ -274,7 +282,7 @@ TEST_F(HostileDriveTest, OpenRefusesEachHostileNameAndLeavesNoCopy) {
     for (const ForgedContainer& c : InRoot("hostile")) {
         prompt.Clear();
         SelectPaths({PathOf(c)});
-        Run(command::kOpen);
+        RunCode(command::kOpen);
         ExpectRefused({c}, true);
         EXPECT_TRUE(FilesBelow(box / u"tmp\\").empty()) << "a copy of " << Printable(c.diskName) << " was left";
     }
@@ -286,12 +294,15 @@ TEST_F(HostileDriveTest, EncryptLeavesHostileContainersAsTheyAre) {
     std::vector<platform::Path> selected = Paths(InRoot("hostile"));
     selected.push_back(root + u"plain.txt");
     SelectPaths(selected);
-    Run(command::kEncrypt);
+    RunCode(command::kEncrypt);
 
     ExpectRefused(InRoot("hostile"), false);
+    // The drive scrambles names.
     std::u16string stored;
-    EXPECT_TRUE(ProbeContainer(root + u"plain.txt", &stored, 260)) << "the plain file was not encrypted\n"
-                                                                   << AllMessages();
+    EXPECT_TRUE(ProbeContainer(root + ScrambledFileName(u"plain.txt"), &stored, 260) && stored == u"plain.txt")
+        << "the plain file was not encrypted\n"
+        << AllMessages();
+    EXPECT_FALSE(platform::FileExists(root + u"plain.txt"));
     ExpectOutsideUntouched();
 }
 
@@ -310,12 +321,14 @@ TEST_F(HostileDriveTest, RenameGivesAHostileContainerASoundNameInItsFolder) {
         SetFocus(g_fileList.hwnd());
         HWND edit = ListView_EditLabel(g_fileList.hwnd(), row);
         ASSERT_NE(edit, nullptr);
-        const std::u16string name = u"renamed-" + std::u16string(1, static_cast<char16_t>(u'a' + renamed++)) + u".txt";
+        const std::string number = std::to_string(++renamed);
+        const std::u16string name = u"renamed-" + std::u16string(number.begin(), number.end()) + u".txt";
         SetWindowTextW(edit, platform::W(name));
         SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
         PumpPending();
         std::u16string stored;
-        EXPECT_TRUE(ProbeContainer(root + name, &stored, 260) && stored == name)
+        // The drive scrambles names: the disk name follows the new stored name.
+        EXPECT_TRUE(ProbeContainer(root + ScrambledFileName(name), &stored, 260) && stored == name)
             << Printable(c.diskName) << " was not renamed to " << Printable(name) << "\n"
             << AllMessages();
         Refill();
@@ -349,7 +362,7 @@ TEST_F(HostileDriveTest, DeleteRemovesHostileContainersFromTheDriveOnly) {
     const std::vector<ForgedContainer> hostile = InRoot("hostile");
     SelectPaths(Paths(hostile));
     prompt.Answer(platform::kIdYes);
-    Run(command::kDelete);
+    RunCode(command::kDelete);
     for (const ForgedContainer& c : hostile)
         EXPECT_FALSE(platform::FileExists(PathOf(c))) << Printable(c.diskName) << " is still there\n" << AllMessages();
     ExpectOutsideUntouched();
