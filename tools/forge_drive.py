@@ -486,6 +486,10 @@ def forge(drive, password, answer, serial, spc, clusters, unix_traps, serial_to_
         os.symlink("../outside/victim.txt", os.path.join(drive, "Vaultkeep.new"))
         os.symlink("../outside/victim.txt", os.path.join(drive, "link.vxx"))
         os.mkfifo(os.path.join(drive, "trap.vxx"))
+        # A disk name that would rewrite the terminal's title, and a hostile
+        # stored name inside it.
+        add("", "title\x1b]0;owned\x07.vxx", stored_units("..\\title"), b"title\n", "hostile", "escape in the disk name",
+            True)
         # "a/../victim" with its slashes written as overlong two-byte forms.
         add("", b"a\xc0\xaf..\xc0\xafvictim", stored_units("overlong.txt"), b"overlong entry\n", "edge",
             "overlong UTF-8 entry name", False)

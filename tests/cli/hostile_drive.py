@@ -22,6 +22,7 @@ on a copy of the same forged drive (VAULTKEEP_FORGED_BOX names it).
 
 import hashlib
 import json
+import re
 import os
 import shutil
 import signal
@@ -159,7 +160,9 @@ class Campaign:
                 self.fail(case, "the container %s (stored name %r, %s) was changed" % (
                     c["disk_name"], c["stored"], c["why"]))
             if named and (only is None or c["disk_name"] == only):
-                if c["disk_name"] in output:
+                # Messages show control characters of a name as "?".
+                shown = re.sub("[\x00-\x1f\x7f-\x9f\u200e\u200f\u202a-\u202e\u2066-\u2069]", "?", c["disk_name"])
+                if shown in output:
                     self.refused.add(c["disk_name"])
                 else:
                     self.fail(case, "no message names %s (stored name %r, %s)" % (c["disk_name"], c["stored"],
@@ -251,22 +254,32 @@ class Campaign:
                 self.fail(label, "the file the link Vaultkeep.new points to was written")
         return check
 
+    def reports_unreachable(self, then=None):
+        """The entry named in overlong UTF-8 is said to be left (POSIX only)."""
+        def check(label, box, manifest, output):
+            if manifest["unix_traps"] and not re.search(r"victim: its name is not UTF-8", output):
+                self.fail(label, "nothing says the entry named in overlong UTF-8 was left:\n" + output)
+            if then:
+                then(label, box, manifest, output)
+        return check
+
     def run_all(self):
         pw = [PASSWORD]
         self.case("status", ["status"], [], 0,
                   after=lambda l, b, m, o: "Opens here:     yes" in o or self.fail(l, "the forged vault does not open:\n" + o))
         self.case("ls", ["ls"], pw, 0)
         self.case("ls -l", ["ls", "-l"], pw, 0)
-        self.case("verify", ["verify"], pw, 1, named=True)
+        self.case("verify", ["verify"], pw, 1, named=True, after=self.reports_unreachable())
         self.case("encrypt drive", ["encrypt", "{drive}"], pw, 1 if not self.wine_run else 0,
-                  after=self.encrypted(["plain.txt", "docs/notes.txt"]))
+                  after=self.reports_unreachable(self.encrypted(["plain.txt", "docs/notes.txt"])))
         self.case("encrypt folder", ["encrypt", os.path.join("{drive}", "docs")], pw, 0,
                   after=self.encrypted(["docs/notes.txt"]))
-        self.case("decrypt in place", ["decrypt", "{drive}"], pw, 1, named=True, after=self.sound_in("drive"))
+        self.case("decrypt in place", ["decrypt", "{drive}"], pw, 1, named=True,
+                  after=self.reports_unreachable(self.sound_in("drive")))
         self.case("decrypt --to", ["decrypt", "{drive}", "--to", "{out}"], pw, 1, named=True,
-                  after=self.sound_in("out"))
+                  after=self.reports_unreachable(self.sound_in("out")))
         self.case("decrypt --to --yes", ["--yes", "decrypt", "{drive}", "--to", "{out}"], pw, 1, named=True,
-                  after=self.sound_in("out"))
+                  after=self.reports_unreachable(self.sound_in("out")))
         self.case("decrypt sound by stored name", ["decrypt", "SOUND.TXT"], pw, 0, after=self.sound_only)
         self.case("passwd", ["passwd"], [PASSWORD, NEW_PASSWORD, NEW_PASSWORD], 0,
                   after=self.opens_with(NEW_PASSWORD))
