@@ -263,6 +263,12 @@ class Campaign:
                 then(label, box, manifest, output)
         return check
 
+    def says(self, text):
+        def check(label, box, manifest, output):
+            if text not in output:
+                self.fail(label, "nothing says %r:\n%s" % (text, output))
+        return check
+
     def run_all(self):
         pw = [PASSWORD]
         self.case("status", ["status"], [], 0,
@@ -295,6 +301,11 @@ class Campaign:
                                                                                 c["disk_name"])] + extra,
                           pw, 1, named=True, only=c["disk_name"])
         if not self.wine_run:
+            # Paths through the drive's links lead out of it.
+            for arguments in (["encrypt", "{drive}/docs-link"], ["encrypt", "{drive}/docs-link/victim.txt"],
+                              ["decrypt", "{drive}/docs-link"], ["decrypt", "{drive}/docs-link", "--to", "{out}"],
+                              ["encrypt", "{drive}/link.vxx"], ["ls", "{drive}/docs-link"]):
+                self.case(" ".join(arguments), arguments, pw, 2, after=self.says("lies behind the link"))
             self.case("serial file linked to /dev/zero", ["status"], [], 0, serial_link_to_zero=True,
                       after=lambda l, b, m, o: "Opens here:     yes" in o or self.fail(l, o))
             self.mount_case()
