@@ -3,10 +3,10 @@
 #include <commctrl.h>
 
 #include "app/BusyWindow.h"
+#include "app/ExistingVault.h"
 #include "app/FileTypeRegistration.h"
 #include "app/LeftCopies.h"
 #include "app/SingleInstance.h"
-#include "commands/CommandTable.h"
 #include "dialogs/DriveInitDialog.h"
 #include "dialogs/LoginDialog.h"
 #include "dialogs/ProgressDialog.h"
@@ -48,18 +48,49 @@ bool RunLoginDialog() {
     return login.loggedIn;
 }
 
-int RunInitializer() {
-    CloseBusyWindow();
-    CloseSingleInstance();
-    RunDriveInitDialog(GetDesktopWindow());
-    return 0;
-}
-
 // A credential dialog that ends the program posts a quit with its code.
 int PendingQuitCode(int otherwise) {
     MSG message;
     if (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) return static_cast<int>(message.wParam);
     return otherwise;
+}
+
+int RunInitializer() {
+    CloseBusyWindow();
+    RunDriveInitDialog(GetDesktopWindow());
+    return 0;
+}
+
+// Everything the window shows and every relative name (the folder opened
+// files start in) must be the drive the configuration came from, whatever
+// folder the program was started in.
+bool EnterDriveRoot(const platform::Path& root) {
+    if (SetCurrentDirectoryW(platform::W(root))) return true;
+    platform::ShowMessage(platform::kDesktopOwner, u"Vaultkeep cannot open the drive " + root + u" it runs from.",
+                          u"Vaultkeep Error", platform::kMbOk | platform::kMbIconError);
+    return false;
+}
+
+// First-run setup on a drive whose configuration did not open. The old file
+// is kept aside and the user asked first: setup replaces the only key to the
+// drive's containers.
+// False, with the exit code, when the program ends instead of logging in.
+bool RunFirstRunSetup(const platform::Path& root, int* exitCode) {
+    KeptConfig kept;
+    if (!ConfirmSetupOverExistingVault(root, &kept)) {
+        *exitCode = 1;
+        return false;
+    }
+    if (!RunSetupDialog()) {
+        DropUnusedKeptCopy(kept);
+        *exitCode = PendingQuitCode(1);
+        return false;
+    }
+    g_crtRand.Seed(CalendarSeconds());
+    const SaveStatus saved = g_config.Save(nullptr);
+    if (saved == SaveStatus::kSaved) return true;
+    *exitCode = OutcomeOfSave(saved).exitCode;
+    return false;
 }
 
 }  // namespace
@@ -82,22 +113,22 @@ int RunStartup(HINSTANCE instance, int showCommand) {
     // The configuration file lives in the root of the drive the program runs from.
     g_config.BuildConfigKey(root);
 
-    if (!CheckSingleInstance()) return 1;
+    // Asking the full file path would always answer "no root directory".
+    const UINT driveType = root.empty() ? DRIVE_NO_ROOT_DIR : GetDriveTypeW(platform::W(root));
+    const StartMode mode = ChooseMode(executable, driveType);
+    // Only a drive's vault runs once; installing onto drives holds none.
+    if (mode == StartMode::kExplorer && !CheckSingleInstance(root)) return 1;
     StartBusyWindow();
     RegisterFileType();
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_COOL_CLASSES};
     InitCommonControlsEx(&controls);
+    if (mode == StartMode::kInitializer) return RunInitializer();
 
-    // Asking the full file path would always answer "no root directory".
-    const UINT driveType = root.empty() ? DRIVE_NO_ROOT_DIR : GetDriveTypeW(platform::W(root));
-    if (ChooseMode(executable, driveType) == StartMode::kInitializer) return RunInitializer();
-
+    if (!EnterDriveRoot(root)) return 1;
     if (!g_config.Load()) {
         CloseBusyWindow();
-        if (!RunSetupDialog()) return PendingQuitCode(1);
-        g_crtRand.Seed(CalendarSeconds());
-        const SaveStatus saved = g_config.Save(nullptr);
-        if (saved != SaveStatus::kSaved) return OutcomeOfSave(saved).exitCode;
+        int exitCode = 1;
+        if (!RunFirstRunSetup(root, &exitCode)) return exitCode;
     }
     CloseBusyWindow();
     if (!RunLoginDialog()) return 1;
@@ -109,7 +140,6 @@ int RunStartup(HINSTANCE instance, int showCommand) {
 
     InstallProgressDialogs();
     ConnectExplorer();
-    SetBeforeDriveInit(&CloseSingleInstance);
     RegisterMainClass(instance);
     if (!CreateMainWindow(instance, showCommand)) return 0;
     // Only now are the keys there to encrypt a copy a crash left behind.

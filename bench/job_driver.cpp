@@ -1,12 +1,16 @@
 // One encryption or decryption job as a whole process, so that it can be
 // timed beside `openssl enc -aes-256-cbc` on the same file:
-//   job_driver encrypt PLAIN CONTAINER
+//   job_driver encrypt PLAIN CONTAINER [IN_MEMORY_LIMIT]
 //   job_driver decrypt CONTAINER PLAIN
+// IN_MEMORY_LIMIT (bytes) moves the bound of the in-memory route, so that
+// both routes can be timed at one size (bench/memory-threshold.sh).
 // The key is a fixed bench key; the exit code is 0 when the job produced its file.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "engine/ContainerIo.h"
 #include "engine/DecryptJob.h"
 #include "engine/EncryptJob.h"
 #include "platform/FileSystem.h"
@@ -27,10 +31,11 @@ std::u16string NameOf(const platform::Path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 || (std::strcmp(argv[1], "encrypt") != 0 && std::strcmp(argv[1], "decrypt") != 0)) {
-        std::fprintf(stderr, "usage: job_driver encrypt|decrypt SOURCE DESTINATION\n");
+    if (argc < 4 || argc > 5 || (std::strcmp(argv[1], "encrypt") != 0 && std::strcmp(argv[1], "decrypt") != 0)) {
+        std::fprintf(stderr, "usage: job_driver encrypt|decrypt SOURCE DESTINATION [IN_MEMORY_LIMIT]\n");
         return 2;
     }
+    if (argc == 5) SetInMemoryLimit(std::strtoull(argv[4], nullptr, 10));
     for (int i = 0; i < 32; ++i) g_vaultKey.fileKey[i] = static_cast<uint8_t>(i * 7);
     OpenSession(g_vaultKey);
 

@@ -50,6 +50,9 @@ const OptionSpec kOptionSpecs[] = {
     {"--long", "-l", nullptr, ValueKind::kNone, "ls", "ls: each entry's name on the disk beside it"},
     {"--plain-new", nullptr, nullptr, ValueKind::kNone, "mount",
      "mount: files created through the mount stay plain\ninstead of becoming containers"},
+    {"--config", nullptr, "FILE", ValueKind::kFile, nullptr,
+     "open FILE instead of the drive's Vaultkeep.dat: a configuration\nkept aside by the window's setup "
+     "(Vaultkeep.dat.kept-...),\nwith the figures of the volume it was written on"},
     {"--volume-serial", nullptr, "XXXX-XXXX", ValueKind::kText, nullptr,
      "the volume serial Windows reports for the drive"},
     {"--sectors-per-cluster", nullptr, "N", ValueKind::kText, nullptr,
@@ -223,6 +226,12 @@ bool ParseArguments(const std::vector<std::string>& args, Arguments* out, std::s
                 return false;
             }
             parsed.install = value;
+        } else if (name == "--config") {
+            if (value.empty()) {
+                *error = "--config needs the configuration's file";
+                return false;
+            }
+            parsed.config = value;
         } else if (name == "--volume-serial") {
             uint32_t serial = 0;
             if (!ParseVolumeSerial(value, &serial)) {
@@ -276,6 +285,10 @@ bool ParseArguments(const std::vector<std::string>& args, Arguments* out, std::s
     parsed.paths.assign(words.begin() + 1, words.end());
     if (parsed.paths.size() < command->minPaths || parsed.paths.size() > command->maxPaths) {
         *error = std::string(command->name) + " " + command->pathsRule;
+        return false;
+    }
+    if (parsed.config && parsed.command == Command::kInit) {
+        *error = "--config names a configuration to open; init writes the drive's own";
         return false;
     }
     for (const OptionSpec* option : given) {

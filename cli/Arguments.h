@@ -15,6 +15,7 @@ struct Arguments {
     std::string drive;  // empty: the volume of the current directory
     std::optional<std::string> to;
     std::optional<std::string> install;  // init: the program to copy onto the drive
+    std::optional<std::string> config;   // the configuration file, instead of the drive's own
     std::optional<uint32_t> volumeSerial;
     std::optional<uint32_t> sectorsPerCluster;
     std::optional<uint32_t> clusters;

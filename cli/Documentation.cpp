@@ -91,6 +91,35 @@ std::string ManPage() {
     return page;
 }
 
+namespace {
+
+// The shell's completion for an option's value, by what the value names.
+const char* ByValueKind(ValueKind kind, const char* folder, const char* file, const char* other) {
+    return kind == ValueKind::kFolder ? folder : kind == ValueKind::kFile ? file : other;
+}
+
+// The commands that take folders and those that take any path, each as a
+// shell pattern of alternatives ("encrypt|decrypt").
+struct PathCommands {
+    std::string folders;
+    std::string paths;
+};
+
+PathCommands CommandsByPathKind() {
+    auto alternatives = [](std::string words) {
+        for (char& c : words)
+            if (c == ' ') c = '|';
+        return words;
+    };
+    PathCommands commands;
+    commands.folders = alternatives(
+        Words([](const CommandSpec& c) { return c.paths == PathKind::kFolder || c.paths == PathKind::kMountPoint; }));
+    commands.paths = alternatives(Words([](const CommandSpec& c) { return c.paths == PathKind::kPath; }));
+    return commands;
+}
+
+}  // namespace
+
 std::string BashCompletion() {
     std::string options, valued;
     for (size_t i = 0; i < kOptionSpecCount; ++i) {
@@ -102,19 +131,11 @@ std::string BashCompletion() {
     for (size_t i = 0; i < kOptionSpecCount; ++i) {
         const OptionSpec& o = kOptionSpecs[i];
         if (!TakesValue(o)) continue;
-        const char* action = o.valueKind == ValueKind::kFolder ? "COMPREPLY=($(compgen -d -- \"$cur\"))"
-                             : o.valueKind == ValueKind::kFile ? "COMPREPLY=($(compgen -f -- \"$cur\"))"
-                                                               : "COMPREPLY=()";
+        const char* action = ByValueKind(o.valueKind, "COMPREPLY=($(compgen -d -- \"$cur\"))",
+                                         "COMPREPLY=($(compgen -f -- \"$cur\"))", "COMPREPLY=()");
         valueCases += "        " + std::string(o.name) + ") " + action + "; return ;;\n";
     }
-    const std::string folders =
-        Words([](const CommandSpec& c) { return c.paths == PathKind::kFolder || c.paths == PathKind::kMountPoint; });
-    const std::string paths = Words([](const CommandSpec& c) { return c.paths == PathKind::kPath; });
-    auto alternatives = [](std::string words) {
-        for (char& c : words)
-            if (c == ' ') c = '|';
-        return words;
-    };
+    const PathCommands commands = CommandsByPathKind();
     std::string script =
         "# bash completion for vaultkeep\n"
         "_vaultkeep()\n"
@@ -147,10 +168,10 @@ std::string BashCompletion() {
         "    fi\n"
         "    case $command in\n"
         "        " +
-        alternatives(folders) +
+        commands.folders +
         ") COMPREPLY=($(compgen -d -- \"$cur\")) ;;\n"
         "        " +
-        alternatives(paths) +
+        commands.paths +
         ") COMPREPLY=($(compgen -f -- \"$cur\")) ;;\n"
         "    esac\n"
         "}\n"
@@ -169,9 +190,7 @@ std::string ZshCompletion() {
         const std::string description = "[" + ZshQuoted(FirstLine(o.summary)) + "]";
         std::string value;
         if (o.value) {
-            const char* action = o.valueKind == ValueKind::kFolder ? "_files -/"
-                                 : o.valueKind == ValueKind::kFile ? "_files"
-                                                                   : " ";
+            const char* action = ByValueKind(o.valueKind, "_files -/", "_files", " ");
             value = ":" + ZshQuoted(o.value) + ":" + action;
         }
         const std::string names =
@@ -182,16 +201,9 @@ std::string ZshCompletion() {
     script += "        '1:command:->command' \\\n        '*::path:->path'\n";
     script += "    case $state in\n        command) _describe 'command' commands ;;\n        path)\n";
     script += "            case $words[1] in\n";
-    const std::string folders =
-        Words([](const CommandSpec& c) { return c.paths == PathKind::kFolder || c.paths == PathKind::kMountPoint; });
-    const std::string paths = Words([](const CommandSpec& c) { return c.paths == PathKind::kPath; });
-    auto alternatives = [](std::string words) {
-        for (char& c : words)
-            if (c == ' ') c = '|';
-        return words;
-    };
-    script += "                " + alternatives(folders) + ") _files -/ ;;\n";
-    script += "                " + alternatives(paths) + ") _files ;;\n";
+    const PathCommands commands = CommandsByPathKind();
+    script += "                " + commands.folders + ") _files -/ ;;\n";
+    script += "                " + commands.paths + ") _files ;;\n";
     script += "            esac ;;\n    esac\n}\n\n_vaultkeep \"$@\"\n";
     return script;
 }

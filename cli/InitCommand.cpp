@@ -32,13 +32,13 @@ constexpr char kAutorun[] =
     "icon=Vaultkeep.exe\n"
     "open=Vaultkeep.exe\n";
 
-bool ReadEntry(SecretSource& secrets, const char* prompt, std::u16string* entry) {
+bool ReadEntry(SecretSource& secrets, const char* prompt, SecretText* entry) {
     std::string error;
     if (!secrets.Read(prompt, entry, &error)) {
         ReportError(error);
         return false;
     }
-    *entry = platform::Truncated(*entry, kEntryUnits);
+    entry->Truncate(kEntryUnits);
     return true;
 }
 
@@ -87,14 +87,15 @@ int RunInit(CommandContext& context) {
     }
 
     SecretSource& secrets = context.secrets;
-    std::u16string password, confirmation, question, answer;
+    // The question is no secret, but it is read the same way.
+    SecretText password, confirmation, question, answer;
     if (!ReadEntry(secrets, "Password: ", &password) || !ReadEntry(secrets, "Confirm password: ", &confirmation) ||
         !ReadEntry(secrets, "Recovery question: ", &question) || !ReadEntry(secrets, "Answer: ", &answer))
         return kExitUsage;
-    const SetupEntryCheck check = CheckSetupEntries(password, confirmation, question, answer);
+    const SetupEntryCheck check = CheckSetupEntries(password.str(), confirmation.str(), question.str(), answer.str());
     if (!check.confirmEnabled) {
         if (!check.matchMessage.empty()) std::fprintf(stderr, "%s\n", platform::ToUtf8(check.matchMessage).c_str());
-        if (question.size() < kMinRecoveryUnits)
+        if (question.str().size() < kMinRecoveryUnits)
             std::fprintf(stderr, "The recovery question must be 8 characters or longer.\n");
         if (!check.answerMessage.empty())
             std::fprintf(stderr, "Answer: %s\n", platform::ToUtf8(check.answerMessage).c_str());
@@ -106,9 +107,9 @@ int RunInit(CommandContext& context) {
         return kExitFailed;
     }
     g_config.SetNewVaultDefaults(true);
-    g_config.setQuestion(question);
+    g_config.setQuestion(question.str());
     g_crtRand.Seed(CalendarSeconds());
-    const CredentialOutcome outcome = FirstRunSetup(password, answer);
+    const CredentialOutcome outcome = FirstRunSetup(password.str(), answer.str());
     if (outcome.ending != CredentialOutcome::kNone) return kExitFailed;
     std::printf("%s is a vault now (%s).\n", Shown(drive.root).c_str(), FiguresText(drive.facts).c_str());
     return context.args.install ? Install(drive.root, *context.args.install) : kExitOk;

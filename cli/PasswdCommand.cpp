@@ -18,13 +18,13 @@ namespace {
 constexpr size_t kChangeUnits = 64;
 constexpr size_t kRecoveryUnits = capacity::kEntryUnits;
 
-bool ReadEntry(SecretSource& secrets, const char* prompt, size_t units, std::u16string* entry) {
+bool ReadEntry(SecretSource& secrets, const char* prompt, size_t units, SecretText* entry) {
     std::string error;
     if (!secrets.Read(prompt, entry, &error)) {
         ReportError(error);
         return false;
     }
-    *entry = platform::Truncated(*entry, units);
+    entry->Truncate(units);
     return true;
 }
 
@@ -48,21 +48,21 @@ int RunPasswd(CommandContext& context) {
     SecretSource& secrets = context.secrets;
     if (context.args.recovery) {
         std::fprintf(stderr, "Recovery question: %s\n", Shown(g_config.question()).c_str());
-        std::u16string answer, password, confirmation;
+        SecretText answer, password, confirmation;
         if (!ReadEntry(secrets, "Answer: ", kRecoveryUnits, &answer) ||
             !ReadEntry(secrets, "New password: ", kRecoveryUnits, &password) ||
             !ReadEntry(secrets, "Confirm new password: ", kRecoveryUnits, &confirmation))
             return kExitUsage;
-        const CredentialOutcome outcome = ChangePasswordWithAnswer(answer, password, confirmation);
+        const CredentialOutcome outcome = ChangePasswordWithAnswer(answer.str(), password.str(), confirmation.str());
         return ExitCodeOf(outcome);
     }
-    std::u16string old, password, confirmation;
+    SecretText old, password, confirmation;
     if (!ReadEntry(secrets, "Old password: ", kChangeUnits, &old) ||
         !ReadEntry(secrets, "New password: ", kChangeUnits, &password) ||
         !ReadEntry(secrets, "Confirm new password: ", kChangeUnits, &confirmation))
         return kExitUsage;
     const int before = context.prompt.notices();
-    const CredentialOutcome outcome = ChangePassword(nullptr, old, password, confirmation);
+    const CredentialOutcome outcome = ChangePassword(nullptr, old.str(), password.str(), confirmation.str());
     // A wrong old password is told in a message box and leaves the dialog open.
     if (!outcome.closeDialog && outcome.messageLine.empty() && context.prompt.notices() > before) return kExitRefused;
     return ExitCodeOf(outcome);

@@ -15,13 +15,11 @@ namespace {
 constexpr int kBarCells = 20;
 constexpr uint32_t kRedrawMs = 100;
 
-// The job's end wakes the wait at once: a command over one small file ends
-// when its job does, not on the next redraw. The slices only redraw the bar
-// and notice Ctrl-C.
+// Each file's size as its folder entry records it: the bar's total needs no
+// file opened.
 uint64_t FileBytes(const platform::Path& path) {
-    platform::File file;
     uint64_t size = 0;
-    return file.OpenRead(path) && file.Size(&size) ? size : 0;
+    return platform::EntrySize(path, &size) ? size : 0;
 }
 
 // The job's end wakes the wait at once: a command over one small file ends

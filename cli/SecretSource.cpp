@@ -3,19 +3,27 @@
 #include <iostream>
 
 #include "cli/Terminal.h"
+#include "crypto/SecureZero.h"
 #include "platform/Text.h"
 
-bool SecretSource::Read(const std::string& prompt, std::u16string* secret, std::string* error) {
+bool SecretSource::Read(const std::string& prompt, SecretText* secret, std::string* error) {
+    // Reserved up front so that reading never moves a part of the secret
+    // into a buffer that is freed without being cleared.
     std::string line;
+    line.reserve(4 * SecretText::kReservedUnits);
+    bool read;
     if (fromStdin_) {
-        if (!std::getline(std::cin, line)) {
-            *error = "standard input ended before the " + prompt.substr(0, prompt.find(':')) + " was given";
-            return false;
-        }
+        read = static_cast<bool>(std::getline(std::cin, line));
+        if (!read) *error = "standard input ended before the " + prompt.substr(0, prompt.find(':')) + " was given";
         if (!line.empty() && line.back() == '\r') line.pop_back();
-    } else if (!ReadTerminalSecret(prompt, &line, error)) {
-        return false;
+    } else {
+        read = ReadTerminalSecret(prompt, &line, error);
     }
-    *secret = platform::FromUtf8(line);
-    return true;
+    if (read) {
+        std::u16string units = platform::FromUtf8(line);
+        secret->Assign(units);
+        SecureClear(units);
+    }
+    SecureClear(line);
+    return read;
 }

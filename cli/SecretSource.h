@@ -3,11 +3,13 @@
 #pragma once
 #include <string>
 
+#include "crypto/SecretText.h"
+
 class SecretSource {
 public:
     explicit SecretSource(bool fromStdin) : fromStdin_(fromStdin) {}
     // False with a reason when nothing could be read.
-    bool Read(const std::string& prompt, std::u16string* secret, std::string* error);
+    bool Read(const std::string& prompt, SecretText* secret, std::string* error);
 
 private:
     bool fromStdin_;

@@ -80,18 +80,24 @@ int OpenDrive(const Arguments& args, DriveFacts* drive) {
     }
     ApplyFigureOptions(args, drive);
     g_config.BuildConfigKey(drive->root, drive->facts);
+    if (args.config) g_config.UseFile(ResolvePath(*args.config));
     return kExitOk;
 }
 
 int OpenConfiguration(const DriveFacts& drive) {
+    const bool named = g_config.FilePath() != drive.root + kConfigFileName;
+    if (named && !platform::FileExists(g_config.FilePath())) {
+        ReportError("no configuration file " + Shown(g_config.FilePath()));
+        return kExitNoVault;
+    }
     if (!platform::FileExists(g_config.FilePath())) {
         ReportError(Shown(drive.root) + " is not a Vaultkeep drive: it has no " + platform::ToUtf8(kConfigFileName) +
                     ". Set it up with Vaultkeep.exe or vaultkeep init first, or give its root with --drive.");
         return kExitNoVault;
     }
     if (!g_config.Load()) {
-        ReportError("the configuration of " + Shown(drive.root) + " does not open with " + FiguresText(drive.facts) +
-                    " (" + drive.origin +
+        ReportError("the configuration " + (named ? Shown(g_config.FilePath()) : "of " + Shown(drive.root)) +
+                    " does not open with " + FiguresText(drive.facts) + " (" + drive.origin +
                     "). Either the file was written on another volume, or Windows reports other figures for this "
                     "one: give them with --volume-serial, --sectors-per-cluster and --clusters.");
         return kExitWrongVolume;
@@ -100,13 +106,14 @@ int OpenConfiguration(const DriveFacts& drive) {
 }
 
 int LogIn(SecretSource& secrets) {
-    std::u16string password;
+    SecretText password;
     std::string error;
     if (!secrets.Read("Password: ", &password, &error)) {
         ReportError("cannot read the password: " + error);
         return kExitUsage;
     }
-    if (!LoginCheck(platform::Truncated(password, kLoginUnits))) {
+    password.Truncate(kLoginUnits);
+    if (!LoginCheck(password.str())) {
         ReportError("Incorrect Password.");
         return kExitRefused;
     }

@@ -16,7 +16,15 @@ int RunStatus(CommandContext& context) {
     std::printf("Volume figures: %s\n", FiguresText(drive.facts).c_str());
     std::printf("                (%s)\n", drive.origin.c_str());
     const bool present = platform::FileExists(g_config.FilePath());
-    std::printf("Configuration:  %s\n", present ? "present" : "none: not a Vaultkeep drive");
+    if (context.args.config) {
+        std::printf("Configuration:  %s%s\n", Shown(g_config.FilePath()).c_str(), present ? "" : " (missing)");
+        if (!present) {
+            std::fflush(stdout);
+            return OpenConfiguration(drive);
+        }
+    } else {
+        std::printf("Configuration:  %s\n", present ? "present" : "none: not a Vaultkeep drive");
+    }
     if (!present) {
         std::printf(
             "                (a drive's folder finds the vault above it; otherwise give its root with --drive)\n");

@@ -9,6 +9,7 @@
 
 #include "commands/ExplorerView.h"
 #include "commands/ShellFileOperation.h"
+#include "dialogs/ConfirmOverwriteDialog.h"
 #include "win/Win32Handles.h"
 
 namespace {
@@ -127,7 +128,9 @@ void PasteFromClipboard() {
     }
     const UINT operation = ClipboardAsksForMove() ? FO_MOVE : FO_COPY;
     explorer.syncCurrentFolder();
-    RunShellFileOperation(operation, sources, explorer.currentFolder(), FOF_NOCONFIRMMKDIR);
+    // Whatever of the same name is in the folder is asked about first.
+    OverwriteQuestions questions(explorer.mainWindow());
+    PlaceWithShell(operation, sources, explorer.currentFolder(), questions, FOF_NOCONFIRMMKDIR);
     explorer.refillList();
 }
 

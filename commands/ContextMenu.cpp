@@ -183,16 +183,59 @@ std::vector<ContextMenuEntry> ContextMenuEntries(const ContextMenuFacts& facts) 
     return entries;
 }
 
-void ShowListContextMenu() {
+std::vector<ContextMenuEntry> TreeContextMenuEntries(const TreeMenuFacts& facts) {
+    std::vector<ContextMenuEntry> entries;
+    Add(&entries, IDM_CTX_OPEN_IN_LIST, u"Open in the list");
+    AddSeparator(&entries);
+    Add(&entries, IDM_CTX_FOLDER_ENCRYPT, u"Encrypt");
+    Add(&entries, IDM_CTX_FOLDER_DECRYPT, u"Decrypt");
+    Add(&entries, IDM_CTX_FOLDER_DECRYPT_TO, u"Decrypt to ...");
+    AddSeparator(&entries);
+    Add(&entries, IDM_CTX_NEW_FOLDER, u"New Folder");
+    if (facts.clipboardHasFiles) Add(&entries, IDM_CTX_PASTE, u"Paste");
+    if (!facts.isRoot) {
+        AddSeparator(&entries);
+        Add(&entries, IDM_CTX_FOLDER_RENAME, u"Rename");
+        Add(&entries, IDM_CTX_FOLDER_DELETE, u"Delete");
+    }
+    return entries;
+}
+
+namespace {
+
+int TrackMenu(const std::vector<ContextMenuEntry>& entries, HWND owner, const POINT* at) {
+    POINT where{};
+    if (at)
+        where = *at;
+    else
+        GetCursorPos(&where);
+    HMENU menu = BuildMenu(entries);
+    const int choice =
+        static_cast<int>(TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, where.x, where.y, 0, owner, nullptr));
+    DestroyMenu(menu);
+    return choice;
+}
+
+}  // namespace
+
+void ShowListContextMenu(const POINT* at) {
     const ExplorerView& explorer = Explorer();
     HWND list = explorer.listWindow();
     if (!list) return;
     const int focused = explorer.focusedRow();
-    POINT cursor{};
-    GetCursorPos(&cursor);
-    HMENU menu = BuildMenu(ContextMenuEntries(ReadFacts(explorer, focused)));
-    const int choice =
-        static_cast<int>(TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, cursor.x, cursor.y, 0, list, nullptr));
-    DestroyMenu(menu);
+    RunContextChoice(TrackMenu(ContextMenuEntries(ReadFacts(explorer, focused)), list, at));
+}
+
+void ShowTreeContextMenu(const POINT* at) {
+    ExplorerView& explorer = Explorer();
+    HWND tree = explorer.treeWindow();
+    if (!tree) return;
+    TreeMenuFacts facts;
+    facts.isRoot = !explorer.selectedFolderHasParent();
+    facts.clipboardHasFiles = IsClipboardFormatAvailable(CF_HDROP) != FALSE;
+    const int choice = TrackMenu(TreeContextMenuEntries(facts), tree, at);
+    if (choice == 0) return;
+    // The commands act on the tree's folder while the focus is in the tree.
+    explorer.focusTree();
     RunContextChoice(choice);
 }

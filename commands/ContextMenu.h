@@ -4,9 +4,15 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 // Builds the list's context menu for its focused item, runs it and carries
-// out the choice.
-void ShowListContextMenu();
+// out the choice. It stands at the pointer, or at `at` (screen coordinates)
+// when opened from the keyboard.
+void ShowListContextMenu(const POINT* at = nullptr);
+// The same for the folder tree's selected folder; the choice acts on that
+// folder, with the focus in the tree.
+void ShowTreeContextMenu(const POINT* at = nullptr);
 
 // What the list's context menu offers for opening with another program.
 enum class OpenWithOffer {
@@ -34,3 +40,10 @@ struct ContextMenuEntry {
     bool inOpenWithSubmenu;
 };
 std::vector<ContextMenuEntry> ContextMenuEntries(const ContextMenuFacts& facts);
+
+struct TreeMenuFacts {
+    // The drive's root can be neither renamed nor deleted.
+    bool isRoot = false;
+    bool clipboardHasFiles = false;
+};
+std::vector<ContextMenuEntry> TreeContextMenuEntries(const TreeMenuFacts& facts);

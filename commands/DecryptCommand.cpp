@@ -21,11 +21,17 @@ constexpr size_t kTitleUnits = 1000;
 constexpr size_t kBusyTextUnits = 300;
 constexpr int kResourceTextUnits = capacity::kPathUnits;
 
+constexpr size_t kMessageUnits = 1024;
+
 // The window asks in its own overwrite dialog, shows what it is doing, and
-// keeps its messages flowing while a tree is walked.
+// keeps its messages flowing while a tree is walked. One window serves a
+// whole command, so an answer given for all remaining files holds to its end.
 class DecryptWindow : public PlanObserver {
 public:
-    explicit DecryptWindow(const platform::Path& destRoot = platform::Path()) : destRoot_(destRoot) {}
+    DecryptWindow() : questions_(Explorer().mainWindow()) {}
+
+    // The folder the next tree is mirrored into, for the busy text.
+    void SetDestinationRoot(const platform::Path& destRoot) { destRoot_ = destRoot; }
 
     void Scanning(const platform::Path& path) override {
         BusyScope busy(true,
@@ -37,8 +43,22 @@ public:
         Explorer().showStatus(platform::Truncated(
             platform::FormatText(u"Please Wait: Copying non encrypted %s to %s", {from, to}), kBusyTextUnits));
     }
-    bool ConfirmOverwrite(const std::u16string& question) override {
-        return ::ConfirmOverwrite(Explorer().mainWindow(), question);
+    bool ConfirmOverwrite(const std::u16string& question) override { return questions_.Ask(question); }
+    void CopyFailed(const platform::Path& from, const platform::Path& to, uint32_t error) override {
+        const std::u16string text =
+            platform::FormatText(u"The file %s could not be copied to %s.\r\n\r\nWindows message: %s",
+                                 {from, to, platform::SystemMessage(error)});
+        platform::ShowMessage(platform::MainWindow(), platform::Truncated(text, kMessageUnits), u"Copy Error",
+                              platform::kMbOk);
+    }
+    // The planning words what it left undone as a line of the command line's
+    // report; the window shows it as a sentence.
+    void Failed(const std::u16string& what) override {
+        std::u16string text = what;
+        if (!text.empty() && text[0] >= u'a' && text[0] <= u'z') text[0] = static_cast<char16_t>(text[0] - u'a' + u'A');
+        text += u'.';
+        platform::ShowMessage(platform::MainWindow(), platform::Truncated(text, kMessageUnits), u"Vaultkeep Error",
+                              platform::kMbOk);
     }
     void NotEncrypted() override {
         HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -49,6 +69,7 @@ public:
     }
 
 private:
+    OverwriteQuestions questions_;
     platform::Path destRoot_;
 };
 
@@ -56,13 +77,25 @@ bool ChooseDestination(const std::u16string& title, platform::Path* folder) {
     return platform::ChooseFolder(platform::MainWindow(), platform::Truncated(title, kTitleUnits), folder);
 }
 
+void DecryptFolderWith(const platform::Path& folderPath, DecryptWindow& window) {
+    platform::Path chosen;
+    if (!ChooseDestination(platform::FormatText(u"Select the destination folder to decrypt %s", {folderPath}), &chosen))
+        return;
+    CDecryptJob job;
+    window.SetDestinationRoot(chosen);
+    DecryptPlan plan(job, window);
+    if (plan.AddFolder(folderPath, chosen)) job.Run();
+}
+
 void DecryptInPlace(const std::vector<std::u16string>& paths) {
     BusyScope busy(true, u"Decrypting");
     DecryptWindow window;
+    // Folders and files alike, each in its turn: a folder is mirrored into a
+    // folder the user chooses, and the rows after it still follow.
     for (const std::u16string& path : paths) {
         if (platform::IsFolder(path)) {
-            DecryptFolder(path);
-            return;
+            DecryptFolderWith(path, window);
+            continue;
         }
         // Each file is asked about and decrypted before the next is looked at.
         CDecryptJob job;
@@ -104,11 +137,6 @@ void DecryptCommand(bool inPlace) {
 }
 
 void DecryptFolder(const platform::Path& folderPath) {
-    platform::Path chosen;
-    if (!ChooseDestination(platform::FormatText(u"Select the destination folder to decrypt %s", {folderPath}), &chosen))
-        return;
-    CDecryptJob job;
-    DecryptWindow window(chosen);
-    DecryptPlan plan(job, window);
-    if (plan.AddFolder(folderPath, chosen, Explorer().currentFolder())) job.Run();
+    DecryptWindow window;
+    DecryptFolderWith(folderPath, window);
 }

@@ -45,15 +45,22 @@ std::u16string SelectionQuestion(const std::vector<std::u16string>& paths) {
     return platform::FormatText(u"Are you sure you would like to delete '%s'?", {subject});
 }
 
-// One entry of a walk. A link to a folder is removed itself, never followed:
-// its target lies outside what the user chose to delete.
+// One entry of a walk. Failures here are silent: what stays keeps its
+// folder, and the top-level path reports that one.
 void DeleteEntry(const platform::Path& entry, DWORD attributes) {
-    const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    if (!DeleteFileW(platform::W(entry)) && !link) {
+    switch (DeleteKindOf(attributes)) {
+    case DeleteKind::kFolder: {
         platform::Path contents;
         if (DeleteContentsPattern(entry, &contents)) DeleteTree(contents);
+        RemoveDirectoryW(platform::W(entry));
+        break;
     }
-    RemoveDirectoryW(platform::W(entry));
+    case DeleteKind::kLink:
+        // A link to a folder is a folder entry of its own; one to a file is a file.
+        if (!RemoveDirectoryW(platform::W(entry))) DeleteFileW(platform::W(entry));
+        break;
+    case DeleteKind::kFile: DeleteFileW(platform::W(entry)); break;
+    }
 }
 
 void DeleteSelectedRows(const std::vector<std::u16string>& paths) {

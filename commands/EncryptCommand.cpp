@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/ExplorerView.h"
+#include "dialogs/ConfirmOverwriteDialog.h"
 #include "engine/EncryptJob.h"
 #include "plan/EncryptPlan.h"
 #include "plan/PathLimits.h"
@@ -25,6 +26,17 @@ public:
         BusyScope scanning(true, platform::FormatText(u"Scanning %s", {path}));
         PumpMessages();
     }
+};
+
+// Asks in the window's own overwrite dialog, once for all remaining files
+// when the user says so.
+class ImportWindow : public PlanObserver {
+public:
+    ImportWindow() : questions_(Explorer().mainWindow()) {}
+    bool ConfirmOverwrite(const std::u16string& question) override { return questions_.Ask(question); }
+
+private:
+    OverwriteQuestions questions_;
 };
 
 // The option may have changed on disk since start-up.
@@ -54,8 +66,11 @@ void EncryptCommand() {
 
 void EncryptSelection() {
     if (Explorer().selectedCount() == 0) return;
-    const std::vector<std::u16string> paths = Explorer().selection();
+    EncryptPaths(Explorer().selection());
+}
 
+void EncryptPaths(const std::vector<std::u16string>& paths) {
+    if (paths.empty()) return;
     CEncryptJob job;
     ScanningWindow window;
     EncryptPlan plan(job, ScrambleOptionNow(), window);
@@ -88,7 +103,8 @@ void ImportFiles() {
     if (chosen.empty()) return;
 
     CEncryptJob job;
-    EncryptPlan plan(job, ScrambleOptionNow(), PlainObserver());
+    ImportWindow window;
+    EncryptPlan plan(job, ScrambleOptionNow(), window);
     for (const std::u16string& source : chosen) plan.AddImported(source, Explorer().currentFolder());
     job.Run();
 }

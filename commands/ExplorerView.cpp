@@ -8,6 +8,7 @@ class NoExplorer : public ExplorerView {
 public:
     HWND mainWindow() const override { return nullptr; }
     HWND listWindow() const override { return nullptr; }
+    HWND treeWindow() const override { return nullptr; }
     platform::Path currentFolder() const override { return {}; }
     void setCurrentFolder(const platform::Path&) override {}
     void syncCurrentFolder() override {}
@@ -29,9 +30,13 @@ public:
     bool editSelectedRowLabel() override { return false; }
     void editFocusedRowLabel() override {}
     void editTreeFolderLabel() override {}
+    void editRowLabel(int) override {}
+    POINT contextMenuPoint(bool) const override { return POINT{}; }
     void showFolder(const platform::Path&) override {}
     void forgetFolder(const platform::Path&) override {}
     bool selectedFolderHasParent() const override { return false; }
+    void showParentFolder() override {}
+    void rescanTree() override {}
     bool busy() const override { return busy_; }
     void beginBusy(bool, SavedStatus* saved, const std::u16string&) override {
         saved->wasBusy = busy_;

@@ -29,6 +29,8 @@ public:
     virtual HWND mainWindow() const = 0;
     // The list control: the owner of its context menu.
     virtual HWND listWindow() const = 0;
+    // The tree control: the owner of its context menu.
+    virtual HWND treeWindow() const = 0;
 
     // Always ends in a backslash.
     virtual platform::Path currentFolder() const = 0;
@@ -69,6 +71,12 @@ public:
     virtual void editFocusedRowLabel() = 0;
     // Label editing of the tree's selected folder, if any.
     virtual void editTreeFolderLabel() = 0;
+    // Label editing of `row`, made the only selected and focused row; -1 does nothing.
+    virtual void editRowLabel(int row) = 0;
+    // Where a context menu opened from the keyboard stands, in screen
+    // coordinates: below the tree's selected folder or the list's focused
+    // row, else at the pane's corner.
+    virtual POINT contextMenuPoint(bool tree) const = 0;
 
     // Selects the folder in the tree, which makes it the current folder.
     virtual void showFolder(const platform::Path& folder) = 0;
@@ -76,6 +84,12 @@ public:
     virtual void forgetFolder(const platform::Path& folder) = 0;
     // Whether the tree's selected folder has a parent (it is not the drive's root).
     virtual bool selectedFolderHasParent() const = 0;
+    // Selects the parent of the tree's selected folder, which makes it the
+    // current folder; nothing at the drive's root.
+    virtual void showParentFolder() = 0;
+    // Brings the tree up to date with the drive in the background: folders
+    // made or removed by other programs appear and go.
+    virtual void rescanTree() = 0;
 
     // The flag that keeps commands from overlapping.
     virtual bool busy() const = 0;

@@ -8,6 +8,7 @@
 #include "engine/ScrambledName.h"
 #include "platform/Capacities.h"
 #include "platform/Prompt.h"
+#include "platform/Text.h"
 #include "platform/win32/Wide.h"
 #include "rules/RenameRules.h"
 #include "rules/StoredName.h"
@@ -31,8 +32,25 @@ void Refuse(const std::u16string& text, const std::u16string& caption = kRenameE
     platform::ShowMessage(platform::MainWindow(), text, caption, platform::kMbOk);
 }
 
+constexpr size_t kMessageUnits = 1024;
+
+// Tells why a name could not be given, in the system's words.
+void ReportMoveFailure(const platform::Path& from, const platform::Path& to, DWORD error) {
+    const std::u16string text =
+        platform::FormatText(u"The file %s could not be renamed to %s.\r\n\r\nWindows message: %s",
+                             {from, to, platform::SystemMessage(error)});
+    Refuse(platform::Truncated(text, kMessageUnits));
+}
+
 bool Move(const platform::Path& from, const platform::Path& to) {
     return MoveFileW(platform::W(from), platform::W(to)) != FALSE;
+}
+
+// Moves, or tells the user why not.
+bool MoveReporting(const platform::Path& from, const platform::Path& to) {
+    if (Move(from, to)) return true;
+    ReportMoveFailure(from, to, GetLastError());
+    return false;
 }
 
 // Sets a file's attributes to normal for the time it is rewritten.
@@ -83,6 +101,7 @@ void RenameContainer(const ListEntry& entry, const std::u16string& newName, cons
     if (!rewritten) return;
     explorer.updateRow(entry.path, index);
     if (!Move(entry.path, diskPath)) {
+        const DWORD error = GetLastError();
         // A header naming a file the disk name no longer matches would find
         // no container under its scrambled name: the old name goes back.
         {
@@ -90,6 +109,7 @@ void RenameContainer(const ListEntry& entry, const std::u16string& newName, cons
             RewriteStoredName(entry.path, oldName);
         }
         explorer.updateRow(entry.path, index);
+        ReportMoveFailure(entry.path, diskPath, error);
         return;
     }
     explorer.setRowPath(index, diskPath);
@@ -131,7 +151,7 @@ void RenameListEntry(int index, const std::u16string& newName) {
             Refuse(tooLong, kFolderRenameErrorCaption);
             return;
         }
-        Move(oldPath, newPath);
+        MoveReporting(oldPath, newPath);
     } else if (entry.isEncrypted) {
         // The new name goes into the header: one that no decryption would
         // accept back is refused now, not when the file is wanted.
@@ -141,7 +161,7 @@ void RenameListEntry(int index, const std::u16string& newName) {
         }
         RenameContainer(entry, newName, newPath);
     } else {
-        Move(entry.path, newPath);
+        MoveReporting(entry.path, newPath);
     }
 }
 
@@ -173,18 +193,23 @@ void RenameTreeFolder(const platform::Path& storedPath, const wchar_t* newText) 
     if (Exists(newPath) && CurrentFolderFor(newPath, &folder)) Explorer().setCurrentFolder(folder);
 }
 
-void CreateNewFolder() {
+platform::Path CreateNewFolder() {
     const platform::Path folder = Explorer().currentFolder();
     for (int n = 0; n < kNewFolderAttempts; ++n) {
         const std::u16string name = NewFolderName(n);
         if (!NewFolderFits(folder, name)) {
             Refuse(kNewFolderTooLongText, kNewFolderCaption);
-            return;
+            return {};
         }
         const platform::Path path = folder + name;
         if (!Exists(path)) {
-            CreateDirectoryW(platform::W(path), nullptr);
-            return;
+            if (CreateDirectoryW(platform::W(path), nullptr)) return path;
+            const std::u16string text =
+                platform::FormatText(u"The folder %s could not be created.\r\n\r\nWindows message: %s",
+                                     {path, platform::SystemMessage(GetLastError())});
+            Refuse(platform::Truncated(text, kMessageUnits), kNewFolderCaption);
+            return {};
         }
     }
+    return {};
 }

@@ -6,8 +6,9 @@
 
 // Label editing of the first selected list item, or else of the tree's selected folder.
 void RenameFocused();
-// A new folder in the current folder, under the first name not yet taken.
-void CreateNewFolder();
+// A new folder in the current folder, under the first name not yet taken;
+// its path, or empty when none was made.
+platform::Path CreateNewFolder();
 
 // Starts label editing of the list's focused item (the context menu's Rename).
 void EditFocusedItemLabel();

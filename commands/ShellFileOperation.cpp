@@ -3,8 +3,18 @@
 #include <utility>
 
 #include "commands/ExplorerView.h"
+#include "dialogs/ConfirmOverwriteDialog.h"
+#include "engine/WorkItems.h"
 #include "platform/Capacities.h"
+#include "platform/Text.h"
 #include "platform/win32/Wide.h"
+#include "rules/TreePaths.h"
+
+namespace {
+
+constexpr size_t kOverwriteTextUnits = 360;
+
+}  // namespace
 
 std::u16string ShellPathList(const std::vector<std::u16string>& paths) {
     std::u16string list;
@@ -32,6 +42,29 @@ bool RunShellFileOperation(UINT operation, const std::vector<std::u16string>& so
     operationInfo.pTo = platform::W(to);
     operationInfo.fFlags = flags;
     return SHFileOperationW(&operationInfo) == 0 && !operationInfo.fAnyOperationsAborted;
+}
+
+std::vector<std::u16string> SourcesToPlace(const std::vector<std::u16string>& sources, const platform::Path& folder,
+                                           OverwriteQuestions& questions) {
+    std::vector<std::u16string> placed;
+    for (const std::u16string& source : sources) {
+        platform::Path destination;
+        if (!JoinTreePath(folder, LastComponent(source), platform::Path::npos, &destination)) continue;
+        if (SamePath(source, destination)) continue;
+        if (platform::GetAttributes(destination) != platform::kInvalidAttributes) {
+            const std::u16string question =
+                platform::FormatText(u"The file %s already exists.   Would you like to overwrite it?", {destination});
+            if (!questions.Ask(platform::Truncated(question, kOverwriteTextUnits))) continue;
+        }
+        placed.push_back(source);
+    }
+    return placed;
+}
+
+bool PlaceWithShell(UINT operation, const std::vector<std::u16string>& sources, const platform::Path& folder,
+                    OverwriteQuestions& questions, FILEOP_FLAGS flags) {
+    const std::vector<std::u16string> placed = SourcesToPlace(sources, folder, questions);
+    return RunShellFileOperation(operation, placed, folder, flags | FOF_NOCONFIRMATION);
 }
 
 bool DroppedFileName(HDROP drop, UINT index, std::u16string* name) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "crypto/RijndaelAesNi.h"
+#include "crypto/SecureZero.h"
 
 namespace {
 
@@ -88,11 +89,6 @@ inline void StoreBE(uint8_t* p, uint32_t v) {
 
 inline uint32_t SubWord(const uint8_t* sbox, uint32_t w) {
     return Word(sbox[w >> 24], sbox[(w >> 16) & 0xFF], sbox[(w >> 8) & 0xFF], sbox[w & 0xFF]);
-}
-
-void SecureZero(void* p, size_t n) {
-    volatile uint8_t* v = static_cast<volatile uint8_t*>(p);
-    while (n--) *v++ = 0;
 }
 
 typedef const uint32_t (*RoundKeys)[8];

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "crypto/SecureZero.h"
+
 namespace {
 
 const uint64_t kInitA = 0x0123456789ABCDEFULL;
@@ -134,7 +136,7 @@ void CTiger::Init() {
     bitsLow_ = 0;
     bitsHigh_ = 0;
     buffered_ = 0;
-    std::memset(block_, 0, sizeof(block_));
+    SecureZero(block_, sizeof(block_));
 }
 
 void CTiger::Update(const void* data, size_t length) {

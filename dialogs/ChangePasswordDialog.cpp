@@ -1,5 +1,6 @@
 #include "dialogs/ChangePasswordDialog.h"
 
+#include "crypto/SecretText.h"
 #include "dialogs/Ending.h"
 #include "res/resource.h"
 #include "vault/Credentials.h"
@@ -20,10 +21,13 @@ bool CChangePasswordDialog::OnInit() {
 }
 
 void CChangePasswordDialog::Change() {
-    const std::u16string oldPassword = ItemText(IDC_CHANGE_OLD).substr(0, kEntryUnits - 1);
-    const std::u16string newPassword = ItemText(IDC_CHANGE_NEW).substr(0, kEntryUnits - 1);
-    const std::u16string confirmation = ItemText(IDC_CHANGE_CONFIRM).substr(0, kEntryUnits - 1);
-    const CredentialOutcome outcome = ChangePassword(hwnd(), oldPassword, newPassword, confirmation);
+    SecretText oldPassword;
+    ReadSecret(IDC_CHANGE_OLD, kEntryUnits, &oldPassword);
+    SecretText newPassword;
+    ReadSecret(IDC_CHANGE_NEW, kEntryUnits, &newPassword);
+    SecretText confirmation;
+    ReadSecret(IDC_CHANGE_CONFIRM, kEntryUnits, &confirmation);
+    const CredentialOutcome outcome = ChangePassword(hwnd(), oldPassword.str(), newPassword.str(), confirmation.str());
     if (!outcome.closeDialog) {
         SetItemText(IDC_CHANGE_MESSAGE, outcome.messageLine);
         return;

@@ -10,7 +10,7 @@ constexpr size_t kTextUnits = 1024;
 class CConfirmOverwriteDialog : public CDialog {
 public:
     explicit CConfirmOverwriteDialog(const std::u16string& text) : text_(text.substr(0, kTextUnits)) {}
-    bool yes = false;
+    OverwriteAnswer answer;
 
 protected:
     bool OnInit() override {
@@ -21,7 +21,8 @@ protected:
     }
     bool OnCommand(int id, int /*code*/, HWND /*control*/) override {
         if (id != IDOK && id != IDCANCEL) return false;
-        yes = id == IDOK;
+        answer.yes = id == IDOK;
+        answer.forAll = IsChecked(IDC_CONFIRM_APPLY_ALL);
         End(id);
         return true;
     }
@@ -32,8 +33,20 @@ private:
 
 }  // namespace
 
-bool ConfirmOverwrite(HWND owner, const std::u16string& text) {
+OverwriteAnswer AskOverwrite(HWND owner, const std::u16string& text) {
     CConfirmOverwriteDialog dialog(text);
     dialog.DoModal(owner, IDD_CONFIRM_OVERWRITE);
-    return dialog.yes;
+    return dialog.answer;
+}
+
+bool ConfirmOverwrite(HWND owner, const std::u16string& text) { return AskOverwrite(owner, text).yes; }
+
+bool OverwriteQuestions::Ask(const std::u16string& text) {
+    if (answered_) return answer_;
+    const OverwriteAnswer answer = AskOverwrite(owner_, text);
+    if (answer.forAll) {
+        answered_ = true;
+        answer_ = answer.yes;
+    }
+    return answer.yes;
 }

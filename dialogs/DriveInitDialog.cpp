@@ -133,7 +133,21 @@ InstallResult InstallFiles(const platform::Path& root, HWND dialog) {
     return InstallResult::kInstalled;
 }
 
+bool ReinstallWanted(const platform::Path& root, HWND dialog) {
+    // A drive that is a vault already (perhaps the very drive this program
+    // runs from) gets its program and autorun file replaced only when asked.
+    if (platform::GetAttributes(root + u"Vaultkeep.dat") == platform::kInvalidAttributes) return true;
+    const int answer = platform::ShowMessage(
+        dialog,
+        u"Drive " + root +
+            u" is already set up with Vaultkeep. Installing again replaces its Vaultkeep.exe and Autorun.inf; its "
+            u"configuration and encrypted files stay as they are.\r\n\r\nInstall again?",
+        u"Installation", platform::kMbYesNo | platform::kMbIconQuestion);
+    return answer == platform::kIdYes;
+}
+
 void InstallOnDrive(const platform::Path& root, HWND dialog) {
+    if (!ReinstallWanted(root, dialog)) return;
     if (InstallFiles(root, dialog) != InstallResult::kInstalled) return;
     const int answer = platform::ShowMessage(
         nullptr,

@@ -41,6 +41,9 @@ enum class InstallResult { kInstalled, kDriveUnreadable, kNoSpace, kFilesFailed 
 // Copies the program and writes the autorun file into `root` (ending in a
 // backslash); failures are told to the user, the first two owned by `dialog`.
 InstallResult InstallFiles(const platform::Path& root, HWND dialog);
+// Asks before installing onto a drive that is a vault already; false when
+// the user declines.
+bool ReinstallWanted(const platform::Path& root, HWND dialog);
 // InstallFiles, then the offer to start the new copy.
 void InstallOnDrive(const platform::Path& root, HWND dialog);
 

@@ -1,5 +1,6 @@
 #include "dialogs/LostPasswordDialog.h"
 
+#include "crypto/SecretText.h"
 #include "dialogs/Ending.h"
 #include "dialogs/ResetConfirmDialog.h"
 #include "platform/Capacities.h"
@@ -23,10 +24,13 @@ bool CLostPasswordDialog::OnInit() {
 }
 
 void CLostPasswordDialog::ChangeWithAnswer() {
-    const std::u16string answer = ItemText(IDC_LOST_ANSWER).substr(0, kEntryUnits - 1);
-    const std::u16string newPassword = ItemText(IDC_LOST_NEW).substr(0, kEntryUnits - 1);
-    const std::u16string confirmation = ItemText(IDC_LOST_CONFIRM).substr(0, kEntryUnits - 1);
-    const CredentialOutcome outcome = ChangePasswordWithAnswer(answer, newPassword, confirmation);
+    SecretText answer;
+    ReadSecret(IDC_LOST_ANSWER, kEntryUnits, &answer);
+    SecretText newPassword;
+    ReadSecret(IDC_LOST_NEW, kEntryUnits, &newPassword);
+    SecretText confirmation;
+    ReadSecret(IDC_LOST_CONFIRM, kEntryUnits, &confirmation);
+    const CredentialOutcome outcome = ChangePasswordWithAnswer(answer.str(), newPassword.str(), confirmation.str());
     if (!outcome.closeDialog) {
         SetItemText(IDC_LOST_MESSAGE, outcome.messageLine);
         return;

@@ -3,10 +3,30 @@
 #include <cstdio>
 
 #include "dialogs/Ending.h"
+#include "platform/Prompt.h"
 #include "res/resource.h"
 #include "vault/Credentials.h"
 #include "vault/IdleRule.h"
 #include "vault/VaultConfig.h"
+
+namespace {
+
+bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f'; }
+
+// Spaces, an optional sign, digits and spaces: anything else would be read
+// as 0 and turn the idle close off without a word.
+bool IsWholeNumber(const std::u16string& text) {
+    size_t i = 0;
+    while (i < text.size() && IsSpace(text[i])) ++i;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) ++i;
+    const size_t digits = i;
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') ++i;
+    if (i == digits) return false;
+    while (i < text.size() && IsSpace(text[i])) ++i;
+    return i == text.size();
+}
+
+}  // namespace
 
 bool COptionsDialog::Run(HWND parent) {
     accepted = false;
@@ -26,8 +46,16 @@ bool COptionsDialog::OnInit() {
 }
 
 void COptionsDialog::Accept() {
+    const std::u16string minutes = ItemText(IDC_OPTIONS_MINUTES).substr(0, kMinutesTextUnits);
+    if (!IsWholeNumber(minutes)) {
+        platform::ShowMessage(hwnd(), u"Please enter the number of minutes, or 0 to disable the automatic close.",
+                              u"Vaultkeep Options", platform::kMbOk | platform::kMbIconWarning);
+        SetFocus(Item(IDC_OPTIONS_MINUTES));
+        SendMessageW(Item(IDC_OPTIONS_MINUTES), EM_SETSEL, 0, -1);
+        return;
+    }
     g_config.setShowAttributes(IsChecked(IDC_OPTIONS_ATTRIBUTES) ? 1 : 0);
-    g_config.setIdleCloseMinutes(MinutesFromText(ItemText(IDC_OPTIONS_MINUTES)));
+    g_config.setIdleCloseMinutes(MinutesFromText(minutes));
     const SaveStatus saved = g_config.Save(hwnd());
     accepted = saved == SaveStatus::kSaved;
     End(1);

@@ -23,6 +23,9 @@ constexpr UINT kDecryptDone = WM_USER + 101;
 constexpr int kCancelWaitSteps = 500;
 constexpr uint32_t kCancelWaitStepMs = 10;
 constexpr int kNotEnded = -1;
+// The worker's end is not a handle to wait on: it is looked at this often
+// while messages are served.
+constexpr DWORD kWorkerPollMs = 20;
 
 class CProgressDialog : public CDialog {
 public:
@@ -76,7 +79,8 @@ void CProgressDialog::UpdateDisplay() {
     if (encrypt_) {
         const ProgressDisplayUpdate update = UpdateEncryptDisplay(encrypt_->progress().Snapshot(), state_, now);
         if (update.endDialog || encrypt_->Finished()) {
-            Finish(0);
+            // A Cancel held back by the last step stopped the items after it.
+            Finish(encrypt_->Aborted() ? 2 : 0);
             return;
         }
         Apply(update);
@@ -95,12 +99,19 @@ void CProgressDialog::Apply(const ProgressDisplayUpdate& update) {
         {IDC_PROGRESS_SOURCE, &update.source},       {IDC_PROGRESS_DESTINATION, &update.destination},
         {IDC_PROGRESS_OPERATION, &update.operation}, {IDC_PROGRESS_TIME_LEFT, &update.timeLeft},
         {IDC_PROGRESS_COUNT, &update.count},         {IDC_PROGRESS_RAM, &update.ramIndicator},
+        {IDC_PROGRESS_TOTAL, &update.total},
     };
     for (const auto& line : lines) {
         if (!line.second->has_value()) continue;
         // Unchanged text is not set again, so the lines do not flicker.
         if (ItemText(line.first) != **line.second) SetItemText(line.first, **line.second);
     }
+    // Hidden and disabled while the job cannot stop, so that nobody waits on
+    // a Cancel that cannot be honoured; offered again with the next item.
+    const bool offered = update.cancelOffered && !cancelling_;
+    if ((IsWindowEnabled(Item(IDCANCEL)) != FALSE) != offered) EnableItem(IDCANCEL, offered);
+    const bool shown = (GetWindowLongW(Item(IDCANCEL), GWL_STYLE) & WS_VISIBLE) != 0;
+    if (shown != update.cancelOffered) ShowItem(IDCANCEL, update.cancelOffered);
 }
 
 void CProgressDialog::Finish(int value) {
@@ -119,9 +130,15 @@ void CProgressDialog::Cancel() {
         Finish(2);
         return;
     }
+    // A click queued before the button was hidden, Escape or the close box:
+    // the job holds Cancel back while it puts a container in place, and the
+    // dialog goes on showing that step instead of freezing until it ends.
+    if (!encrypt_->Cancel()) {
+        cancelling_ = false;
+        return;
+    }
     KillTimer(hwnd(), kEncryptTimer);
     EnableItem(IDCANCEL, false);
-    encrypt_->Cancel();
     // The worker may be showing a message owned by this dialog: keep the
     // thread's messages moving while waiting, or both threads would stall.
     for (int step = 0; step < kCancelWaitSteps && !encrypt_->Finished(); ++step) {
@@ -182,5 +199,26 @@ void CProgressView::RefreshListSoon(uint32_t milliseconds) {
 }
 
 void CProgressView::KeepResponsive() { PumpWaitingMessages(); }
+
+void CProgressView::WaitForWorker(CJobBase& job) {
+    // A quit request met here is held back and posted again afterwards: left
+    // in the queue it would wake every wait at once.
+    bool quit = false;
+    int quitCode = 0;
+    while (!job.Finished()) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, kWorkerPollMs, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                quit = true;
+                quitCode = static_cast<int>(message.wParam);
+                continue;
+            }
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    if (quit) PostQuitMessage(quitCode);
+}
 
 void InstallProgressDialogs() { SetJobView(&g_progressView); }

@@ -12,6 +12,9 @@ public:
     // Restarts the main window's list-refresh timer; callable from any thread.
     void RefreshListSoon(uint32_t milliseconds) override;
     void KeepResponsive() override;
+    // Serves this thread's messages until the worker has finished: the
+    // worker may be showing a message owned by the main window.
+    void WaitForWorker(CJobBase& job) override;
 };
 
 // Makes the jobs show dialog 154; called once at start-up.

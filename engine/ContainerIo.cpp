@@ -1,6 +1,7 @@
 #include "engine/ContainerIo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -14,6 +15,8 @@
 namespace {
 
 constexpr uint64_t kBlock = 32;
+
+std::atomic<uint64_t> g_inMemoryLimit{kMaxInMemoryBytes};
 
 uint64_t RoundUp32(uint64_t n) { return (n + kBlock - 1) / kBlock * kBlock; }
 
@@ -76,6 +79,9 @@ IoResult EncipherInMemory(const uint8_t* plain, uint32_t plainSize, uint8_t* out
 
 }  // namespace
 
+uint64_t InMemoryLimit() { return g_inMemoryLimit; }
+void SetInMemoryLimit(uint64_t bytes) { g_inMemoryLimit = bytes; }
+
 IoResult WriteContainer(platform::File& source, uint32_t plainSize, const std::u16string& storedName,
                         const platform::FileTimes& times, const platform::Path& target, bool* inMemory,
                         const ChunkProgress& encrypting, const ChunkProgress& writing) {
@@ -87,9 +93,34 @@ IoResult WriteContainer(platform::File& source, uint32_t plainSize, const std::u
     const uint32_t trailer = TrailerSize(kContainerHeaderBytes + padded);
     static const uint8_t kZeros[32] = {};
 
+    // A small file is read, enciphered and written in one piece: for a folder
+    // of small files, the mapping and the separate writes of header, payload
+    // and trailer were most of the work.
+    if (plainSize > 0 && padded <= kIoChunk && padded <= InMemoryLimit()) {
+        const size_t total = sizeof header + static_cast<size_t>(padded) + trailer;
+        std::unique_ptr<uint8_t[]> whole = TryAllocate(total);
+        if (whole) {
+            *inMemory = true;
+            uint8_t* payload = whole.get() + sizeof header;
+            size_t got = 0;
+            // A file that shrinks while it is read would leave the header's size wrong.
+            if (!source.Seek(0) || !source.Read(payload, plainSize, &got) || got != plainSize)
+                return IoResult::kReadFailed;
+            std::memcpy(whole.get(), header, sizeof header);
+            std::memset(payload + plainSize, 0, total - sizeof header - plainSize);
+            cipher.EncryptBuffer(payload, payload, static_cast<size_t>(padded), CRijndael::CBC);
+            if (!encrypting(static_cast<double>(padded))) return IoResult::kCancelled;
+            PendingFile out(target);
+            if (!out.Create()) return IoResult::kCreateFailed;
+            if (!out.file.Write(whole.get(), total)) return IoResult::kWriteFailed;
+            if (!writing(static_cast<double>(padded))) return IoResult::kCancelled;
+            return out.Finish(times) ? IoResult::kDone : IoResult::kWriteFailed;
+        }
+    }
+
     platform::MappedView view;
     std::unique_ptr<uint8_t[]> buffer;
-    if (plainSize > 0 && padded <= kMaxInMemoryBytes && view.Map(source) && view.size() >= plainSize)
+    if (plainSize > 0 && padded <= InMemoryLimit() && view.Map(source) && view.size() >= plainSize)
         buffer = TryAllocate(padded);
     *inMemory = buffer != nullptr;
 
@@ -332,11 +363,11 @@ bool IsWorkFileName(const std::u16string& fileName) {
     return false;
 }
 
-bool PutInPlace(const platform::Path& from, const platform::Path& to) {
+bool PutInPlace(const platform::Path& from, const platform::Path& to, platform::EntrySync sync) {
     const uint32_t old = platform::GetAttributes(to);
     if (old != platform::kInvalidAttributes && (old & platform::kAttrReadOnly))
         platform::SetAttributes(to, platform::kAttrNormal);
-    if (platform::ReplaceAtomically(from, to)) return true;
+    if (platform::ReplaceAtomically(from, to, sync)) return true;
     const uint32_t error = platform::LastError();
     if (old != platform::kInvalidAttributes) platform::SetAttributes(to, old);
     platform::SetLastError(error);

@@ -27,7 +27,12 @@ constexpr size_t kIoChunk = 1 << 20;
 // The largest payload enciphered whole in memory. Above it the file goes a
 // chunk at a time: the buffer grows with the file, and a file of half the
 // free memory would push the machine into swap.
+// bench/memory-threshold.sh times both routes at each size on both builds.
 constexpr uint64_t kMaxInMemoryBytes = uint64_t{64} << 20;
+// The bound in force: kMaxInMemoryBytes, unless a bench moves it to time
+// both routes at one size.
+uint64_t InMemoryLimit();
+void SetInMemoryLimit(uint64_t bytes);
 
 // Enciphers `plainSize` bytes of `source` (read from its start) into a new
 // container at `target`: header, payload, trailer, times, flushed and closed.
@@ -90,7 +95,8 @@ platform::Path NewWorkFilePath(const std::u16string& stem);
 bool IsWorkFileName(const std::u16string& fileName);
 
 // Moves `from` over `to` once `from` is complete; clears a read-only `to` first.
-bool PutInPlace(const platform::Path& from, const platform::Path& to);
+bool PutInPlace(const platform::Path& from, const platform::Path& to,
+                platform::EntrySync sync = platform::EntrySync::kNow);
 // The folder part of a path, with its final separator.
 platform::Path FolderOf(const platform::Path& path);
 platform::Path FileNameOf(const platform::Path& path);

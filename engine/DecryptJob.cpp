@@ -40,14 +40,18 @@ int CDecryptJob::Run() {
         p.status.clear();
     });
     std::thread worker(&CDecryptJob::Work, this);
-    const int result = CurrentJobView().ShowDecryptProgress(*this);
+    JobView& view = CurrentJobView();
+    const int result = view.ShowDecryptProgress(*this);
+    view.WaitForWorker(*this);
     worker.join();
     return result;
 }
 
 void CDecryptJob::Work() {
+    const std::vector<uint64_t> sizes = ItemSizes(items_, [](const DecryptWorkItem&) { return true; });
     for (size_t i = 0; i < items_.size() && !aborted_; ++i) {
         DecryptWorkItem& item = items_[i];
+        progress_.StartItem(sizes, i);
         progress_.Update([&](ProgressSnapshot& p) {
             p.currentIndex = static_cast<uint32_t>(i);
             p.currentFile = item.destination;
@@ -169,7 +173,10 @@ bool CDecryptJob::DecryptItem(DecryptWorkItem& item) {
         p.currentFile =
             platform::Truncated(platform::FormatText(u"%s (%s)", {item.source, storedName}), capacity::kLongPathUnits);
     });
-    if (result == IoResult::kDone && !PutInPlace(staging, item.destination)) result = IoResult::kWriteFailed;
+    // The container stays until the rename is on the disk, so the folder
+    // entry can wait for the next removal or the job's end.
+    if (result == IoResult::kDone && !PutInPlace(staging, item.destination, platform::EntrySync::kBeforeNextRemoval))
+        result = IoResult::kWriteFailed;
 
     switch (result) {
     case IoResult::kDone:

@@ -80,14 +80,17 @@ int CEncryptJob::Run() {
     });
     std::thread worker(&CEncryptJob::Work, this);
     const int result = view.ShowEncryptProgress(*this);
+    view.WaitForWorker(*this);
     worker.join();
     runningEvent_.Close();
     return result;
 }
 
 void CEncryptJob::Work() {
+    const std::vector<uint64_t> sizes = ItemSizes(items_, [](const EncryptWorkItem& item) { return item.enabled; });
     for (size_t i = 0; i < items_.size(); ++i) {
         EncryptWorkItem& item = items_[i];
+        progress_.StartItem(sizes, i);
         progress_.Update([&](ProgressSnapshot& p) {
             p.ramIndicator = u"Checking";
             p.currentIndex = static_cast<uint32_t>(i);
@@ -110,6 +113,7 @@ void CEncryptJob::Work() {
             p.currentFile.clear();
             p.fraction = 0;
         });
+        ApplyHeldCancel(i + 1 < items_.size());
         if (aborted_) break;
     }
     runningEvent_.Set();
@@ -208,7 +212,9 @@ bool CEncryptJob::EncryptItem(EncryptWorkItem& item) {
 
     SetStatus(u"Closing");
     source.Close();
-    if (!PutInPlace(staging, item.destination)) {
+    // The plain file stays until the rename is on the disk, so the folder
+    // entry can wait for the next removal or the job's end.
+    if (!PutInPlace(staging, item.destination, platform::EntrySync::kBeforeNextRemoval)) {
         ReportPlacingFailed(Owner(), item.source);
         platform::RemoveFile(staging);
         return false;
@@ -268,8 +274,16 @@ bool CEncryptJob::EncryptThroughWorkFile(EncryptWorkItem& item, platform::File& 
         return false;
     }
 
-    SetStatus(u"Copying work file to destination - Can't abort");
+    // From here the plain file gives way to its container: a Cancel now would
+    // leave neither where the user expects, so it waits until the step is over.
     source.Close();
+    if (!HoldCancel()) {
+        platform::RemoveFile(workFile);
+        SetStatus(u"Aborting");
+        return false;
+    }
+    const CancelHold hold(*this);
+    SetStatus(u"Copying work file to destination - Can't abort");
     // From here until the container is in place the work file may be the only
     // copy: without its note a run cut short would leave it unfound.
     if (!WriteJobJournal(workFile, {JobJournal::Kind::kEncrypt, item.source, item.destination})) {

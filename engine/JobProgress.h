@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
 
 // A consistent copy of the progress, taken under the lock.
 struct ProgressSnapshot {
@@ -19,14 +22,45 @@ struct ProgressSnapshot {
     uint32_t currentIndex = 0;
     uint32_t itemCount = 0;
     uint64_t startTime = 0;  // file time: the dialog's opening (encryption) or the file's start (decryption)
+    // The whole command: the bytes of every item, of the items before the
+    // current one, and of the current one (the plain file, or the container).
+    uint64_t totalBytes = 0;
+    uint64_t bytesBefore = 0;
+    uint64_t itemBytes = 0;
+    bool cancelHeld = false;  // a step that cannot be undone runs: Cancel is not offered
     bool finished = false;
 };
+
+// The sizes of a command's items, for the progress over the whole command;
+// an item that is not there, or is skipped, counts 0.
+template <typename Items, typename Counts>
+std::vector<uint64_t> ItemSizes(const Items& items, Counts counts) {
+    std::vector<uint64_t> sizes;
+    for (const auto& item : items) {
+        uint64_t size = 0;
+        if (!counts(item) || !platform::EntrySize(item.source, &size)) size = 0;
+        sizes.push_back(size);
+    }
+    return sizes;
+}
 
 class JobProgress {
 public:
     ProgressSnapshot Snapshot() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return state_;
+    }
+    // The worker, before an item: where it stands in the whole command.
+    void StartItem(const std::vector<uint64_t>& sizes, size_t index) {
+        uint64_t before = 0;
+        for (size_t i = 0; i < index && i < sizes.size(); ++i) before += sizes[i];
+        uint64_t total = before;
+        for (size_t i = index; i < sizes.size(); ++i) total += sizes[i];
+        Update([&](ProgressSnapshot& p) {
+            p.totalBytes = total;
+            p.bytesBefore = before;
+            p.itemBytes = index < sizes.size() ? sizes[index] : 0;
+        });
     }
     // Runs `change` on the state under the lock.
     template <typename F>

@@ -25,9 +25,15 @@ private:
 };
 
 WaitingView g_waitingView;
+constexpr uint32_t kWorkerWaitSliceMs = 1000;
 std::atomic<JobView*> g_view{nullptr};
 
 }  // namespace
+
+void JobView::WaitForWorker(CJobBase& job) {
+    while (!job.WaitFinished(kWorkerWaitSliceMs)) {
+    }
+}
 
 JobView& CurrentJobView() {
     JobView* view = g_view.load();

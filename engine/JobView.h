@@ -5,6 +5,7 @@
 
 class CEncryptJob;
 class CDecryptJob;
+class CJobBase;
 
 class JobView {
 public:
@@ -18,6 +19,10 @@ public:
     // Called while waiting for another thread's job, so that this thread's
     // windows stay responsive.
     virtual void KeepResponsive() {}
+    // Returns once the job's worker has finished. After a Cancel the worker
+    // may still show a message owned by a window of this thread: a view with
+    // windows keeps serving them meanwhile, or both threads would wait for ever.
+    virtual void WaitForWorker(CJobBase& job);
 };
 
 JobView& CurrentJobView();

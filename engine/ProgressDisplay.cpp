@@ -1,5 +1,6 @@
 #include "engine/ProgressDisplay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -75,6 +76,19 @@ std::u16string CountLine(const ProgressSnapshot& job) {
     return Printf("%d of %d", static_cast<int>(job.currentIndex + 1), static_cast<int>(job.itemCount));
 }
 
+// Empty for a single item, whose own line says it all.
+std::u16string TotalLine(const ProgressSnapshot& job, ProgressDisplayState& state) {
+    if (job.itemCount <= 1) return std::u16string();
+    if (job.currentIndex != state.itemShown) {
+        state.itemShown = job.currentIndex;
+        state.itemDone = 0;
+    }
+    const double fraction = std::isfinite(job.fraction) ? std::min(std::max(job.fraction, 0.0), 1.0) : 0.0;
+    state.itemDone = std::max(state.itemDone, fraction * static_cast<double>(job.itemBytes));
+    const uint64_t done = job.bytesBefore + static_cast<uint64_t>(state.itemDone);
+    return BytesOfTotal(std::min(done, job.totalBytes), job.totalBytes);
+}
+
 // Counts a tick of an unfinished phase; true while the first tick is not over.
 bool WarmingUp(const ProgressSnapshot& job, ProgressDisplayState& state) {
     if (job.fraction < 1.0 && state.warmUp <= std::numeric_limits<uint32_t>::max() - kWarmUpStep)
@@ -83,6 +97,23 @@ bool WarmingUp(const ProgressSnapshot& job, ProgressDisplayState& state) {
 }
 
 }  // namespace
+
+std::u16string BytesOfTotal(uint64_t done, uint64_t total) {
+    struct Unit {
+        double size;
+        const char* format;
+    };
+    // Binary units, as the rate line counts its megabytes.
+    static const Unit kUnits[] = {
+        {1024.0 * 1024.0 * 1024.0, "%.1f GB of %.1f GB"},
+        {1024.0 * 1024.0, "%.1f MB of %.1f MB"},
+        {1024.0, "%.1f KB of %.1f KB"},
+    };
+    for (const Unit& unit : kUnits)
+        if (static_cast<double>(total) >= unit.size)
+            return Printf(unit.format, static_cast<double>(done) / unit.size, static_cast<double>(total) / unit.size);
+    return Printf("%u bytes of %u bytes", static_cast<unsigned>(done), static_cast<unsigned>(total));
+}
 
 std::u16string ShortenedFromEnd(const std::u16string& text, size_t shownUnits) {
     if (shownUnits < 3 || text.size() <= shownUnits) return text;
@@ -107,6 +138,8 @@ ProgressDisplayUpdate UpdateEncryptDisplay(const ProgressSnapshot& job, Progress
         state.sizePending = true;
     }
 
+    update.cancelOffered = !job.cancelHeld;
+    update.total = TotalLine(job, state);
     if (WarmingUp(job, state)) {
         update.operation = job.status;
         update.timeLeft = u"";
@@ -150,6 +183,8 @@ ProgressDisplayUpdate UpdateEncryptDisplay(const ProgressSnapshot& job, Progress
 ProgressDisplayUpdate UpdateDecryptDisplay(const ProgressSnapshot& job, ProgressDisplayState& state, uint64_t now) {
     ProgressDisplayUpdate update;
     update.count = CountLine(job);
+    update.total = TotalLine(job, state);
+    update.cancelOffered = !job.cancelHeld;
 
     // The shortened text only tells that the file changed; the lines show the item's whole paths.
     const std::u16string current =

@@ -15,6 +15,7 @@ enum : int {
     kProgressTimeLeft = 1022,
     kProgressCount = 1024,
     kProgressDestination = 1025,
+    kProgressTotal = 1027,
 };
 
 // Kept by the dialog from tick to tick; one per dialog.
@@ -24,6 +25,10 @@ struct ProgressDisplayState {
     uint32_t warmUp = 0;
     std::u16string lastShown;  // the source line, or the current text, as last shown (shortened)
     bool sizePending = false;  // the size still has to be appended to the source line
+    // The most of the current item shown as done, so that the whole command's
+    // figure never goes back (the encryption's writing phase starts at 0 again).
+    uint32_t itemShown = 0;
+    double itemDone = 0;
 };
 
 // Each control that is set on this tick holds its new text; the others stay as they are.
@@ -35,11 +40,16 @@ struct ProgressDisplayUpdate {
     std::optional<std::u16string> timeLeft;
     std::optional<std::u16string> count;
     std::optional<std::u16string> ramIndicator;
+    std::optional<std::u16string> total;  // the whole command's bytes: "12.3 MB of 40.0 MB"
+    bool cancelOffered = true;            // false while a step that cannot be undone runs
 };
 
 // `now` is a file time (100 ns units), like the snapshot's start time.
 ProgressDisplayUpdate UpdateEncryptDisplay(const ProgressSnapshot& job, ProgressDisplayState& state, uint64_t now);
 ProgressDisplayUpdate UpdateDecryptDisplay(const ProgressSnapshot& job, ProgressDisplayState& state, uint64_t now);
+
+// "12.3 MB of 40.0 MB": both figures in the unit the total calls for.
+std::u16string BytesOfTotal(uint64_t done, uint64_t total);
 
 // Keeps the last `shownUnits` units of a text that has more, its first three
 // replaced by "...".

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "explorer/Dpi.h"
 #include "explorer/ExplorerState.h"
 #include "platform/Capacities.h"
 #include "platform/win32/UniqueHandle.h"
@@ -84,11 +85,13 @@ bool CDirTree::Create(HWND parent) {
 }
 
 bool CDirTree::AddIcons() {
-    imageList_ = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 4, 10);
+    // Drawn for the window's DPI from the icon files' own larger images.
+    const int size = SmallIconSize(g_explorer.dpi);
+    imageList_ = ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 4, 10);
     if (!imageList_) return false;
     for (int slot = 0; slot < 5; ++slot) {
         HICON icon = static_cast<HICON>(
-            LoadImageW(ResourceInstance(), MAKEINTRESOURCEW(kIconIds[slot]), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+            LoadImageW(ResourceInstance(), MAKEINTRESOURCEW(kIconIds[slot]), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
         images_[slot] = icon ? ImageList_AddIcon(imageList_, icon) : -1;
         if (icon) DestroyIcon(icon);
     }
@@ -116,6 +119,12 @@ LRESULT CDirTree::HandleControlMessage(HWND window, UINT message, WPARAM wParam,
         if (item) marks_[reinterpret_cast<HTREEITEM>(item)] = 0;
         return item;
     }
+    case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+        // The control reports keys to its parent only as TVN_KEYDOWN, which
+        // carries no command: the folder's Delete starts here.
+        if (wParam == VK_DELETE) runCommand_(command::kDelete);
+        return CallControlProc(window, message, wParam, lParam);
     case WM_DROPFILES: {
         const auto drop = reinterpret_cast<HDROP>(wParam);
         if (events_) events_->filesDropped(window, drop);

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands/CommandTable.h"
 #include "explorer/PaneEvents.h"
 #include "platform/FileSystem.h"
 #include "win/MainTimers.h"
@@ -116,6 +117,10 @@ public:
     LRESULT OnNotify(NMHDR* header);
     // Where drags, dropped files and label edits go; nowhere until the owner is set.
     void SetEvents(PaneEvents* events) { events_ = events; }
+    // Where the tree's own command (the Delete key) goes; the explorer's
+    // dispatcher unless a test listens instead.
+    using CommandHandler = void (*)(int code);
+    void SetCommandHandler(CommandHandler handler) { runCommand_ = handler; }
 
     // Dragging over the tree (drag and drop of the explorer window).
     bool HoverDropTarget();
@@ -168,6 +173,7 @@ private:
 
     HWND hwnd_ = nullptr;
     PaneEvents* events_ = nullptr;
+    CommandHandler runCommand_ = &RunCommand;
     RECT treeRect_{};
     HTREEITEM root_ = nullptr;
     HTREEITEM hover_ = nullptr;

@@ -6,7 +6,9 @@
 #include <atomic>
 #include <string>
 
+#include "explorer/Dpi.h"
 #include "explorer/Toolbar.h"
+#include "rules/LayoutRecord.h"
 
 struct ExplorerState {
     HINSTANCE instance = nullptr;
@@ -21,6 +23,12 @@ struct ExplorerState {
     // What a drag moves: the dragged tree folder, or the folder whose list
     // items are dragged. At most 280 units.
     std::u16string dragSourceFolder;
+    // The DPI the windows are drawn for and the font the panes use at it.
+    UINT dpi = kDefaultDpi;
+    OwnedFont font;
+    // Where the drive's layout file lives: the program's folder, which is
+    // the working folder it was started in.
+    std::u16string layoutFolder;
     // Atomic because the background threads look at it too.
     std::atomic<bool> commandBusy{false};
 };

@@ -35,8 +35,11 @@ std::u16string HeaderText(int column) {
 }
 
 int AppendResourceIcon(HIMAGELIST images, WORD id) {
-    HICON icon =
-        static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(id), IMAGE_ICON, kSmallIconSize, kSmallIconSize, 0));
+    // At the list's own size, from the icon file's image nearest to it.
+    int width = kSmallIconSize;
+    int height = kSmallIconSize;
+    ImageList_GetIconSize(images, &width, &height);
+    HICON icon = static_cast<HICON>(LoadImageW(Instance(), MAKEINTRESOURCEW(id), IMAGE_ICON, width, height, 0));
     if (!icon) return -1;
     const int index = ImageList_AddIcon(images, icon);
     DestroyIcon(icon);
@@ -83,6 +86,7 @@ bool CFileList::InsertColumns() {
         info.pszText = const_cast<wchar_t*>(platform::W(header));
         info.iSubItem = column;
         if (ListView_InsertColumn(window_, column, &info) != column) return false;
+        chosenWidths_[column] = info.cx;
     }
     return true;
 }
@@ -149,8 +153,12 @@ LRESULT CFileList::OnNotify(NMHDR* header) {
     switch (header->code) {
     case LVN_DELETEITEM:
         ReleaseRecord(reinterpret_cast<const FileListItem*>(reinterpret_cast<NMLISTVIEW*>(header)->lParam));
+        NotifyContentsChanged();
         break;
     case LVN_COLUMNCLICK: SortByColumn(reinterpret_cast<NMLISTVIEW*>(header)->iSubItem); break;
+    case LVN_ITEMCHANGED:
+    case LVN_INSERTITEM:
+    case LVN_DELETEALLITEMS: NotifyContentsChanged(); break;
     case NM_DBLCLK: runCommand_(command::kOpen); break;
     case LVN_BEGINDRAG:
         if (events_) events_->listDragStarted(reinterpret_cast<const NMLISTVIEW*>(header));

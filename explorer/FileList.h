@@ -87,6 +87,23 @@ public:
     void SortByCurrentColumn() {
         if (window_) SortItems(sort_);
     }
+    // The column and its direction as remembered from an earlier run.
+    void RestoreSort(int column, int32_t direction);
+
+    // Column widths. The widths a person leaves are kept through refreshes;
+    // none is made narrower than its header, and Last Modified than a date.
+    // `dpi` is the DPI the widths are for; the least widths follow the font.
+    void RestoreColumnWidths(const std::array<int32_t, kListColumnCount>& widths, UINT dpi);
+    // The widths as they are now, the hidden Attributes column at the width
+    // it comes back with.
+    std::array<int32_t, kListColumnCount> ColumnWidths() const;
+    // The least width of each column in the list's current font.
+    std::array<int, kListColumnCount> LeastColumnWidths() const;
+    // The window moved to a monitor of another DPI: widths scale with it.
+    void RescaleColumns(UINT fromDpi, UINT toDpi);
+
+    // "12 items, 3 selected (1.2 MB)".
+    std::u16string SummaryText() const;
     void SelectAllItems();
     // The full paths of the selected items, in list order.
     std::vector<std::u16string> GetSelectedPaths() const;
@@ -126,7 +143,7 @@ private:
     void ReleaseRecord(const FileListItem* record);
     int InsertItem(int index, const std::u16string& text, int image, FileListItem* record);
     void AddFolderItem(const EntryData& data, const platform::Path& fullPath);
-    int FileIconFor(const std::u16string& name);
+    int FileIconFor(const std::u16string& name, const platform::Path& fullPath);
     void SetColumnText(FileListItem* record, int index, int column, const std::u16string& text);
     void MarkAllStale();
     void SweepStale();
@@ -137,11 +154,19 @@ private:
     int FindDuringFill(const std::u16string& folder, const std::u16string& name) const;
     void RememberDuringFill(const FileListItem* record, int index);
     void SortItems(const ListSortState& state);
+    // The header's arrow on the column the rows are now ordered by.
+    void ShowSortArrow(int column, int32_t direction);
+    void TakeChosenWidths();
+    void NotifyContentsChanged();
 
     HWND window_ = nullptr;
     CommandHandler runCommand_ = &RunCommand;
     PaneEvents* events_ = nullptr;
     ListSortState sort_;
+    // The widths of the columns as last chosen (Attributes keeps its width
+    // while hidden) and the DPI they are for.
+    std::array<int, kListColumnCount> chosenWidths_{};
+    UINT dpi_ = 96;
     OwnedImageList ownSmallImages_;
     OwnedImageList normalImages_;
     HIMAGELIST smallImages_ = nullptr;  // shared by the process, never destroyed here

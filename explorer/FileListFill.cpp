@@ -1,6 +1,7 @@
 #include "explorer/FileList.h"
 
 #include "engine/Container.h"
+#include "explorer/Dpi.h"
 #include "explorer/ExplorerState.h"
 #include "explorer/FileListIcons.h"
 #include "platform/Capacities.h"
@@ -17,6 +18,9 @@ constexpr size_t kFileTextUnits = capacity::kPathUnits;
 constexpr size_t kFolderTextUnits = capacity::kEntryUnits;
 constexpr int kEntriesBeforePump = 20;
 constexpr int kDateUnits = 80;
+// What the name column leaves free of the client width besides the other
+// columns, at 96 DPI: room for the vertical scroll bar.
+constexpr int kNameColumnSlack = 50;
 
 uint64_t Join(DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; }
 
@@ -94,7 +98,10 @@ void CFileList::RefreshList(bool disableMain) {
     if (!window_) return;
     RECT client{};
     GetClientRect(window_, &client);
-    const auto widths = ListColumnWidths(client.right, g_config.showAttributes() == 1);
+    // Widths a person dragged stay; the name column takes what is left.
+    TakeChosenWidths();
+    const auto widths = FittedColumnWidths(client.right, g_config.showAttributes() == 1, chosenWidths_,
+                                           LeastColumnWidths(), ScaleForDpi(kNameColumnSlack, dpi_));
     for (int column = 0; column < kListColumnCount; ++column) ListView_SetColumnWidth(window_, column, widths[column]);
     const HWND mainWindow = g_explorer.mainWindow;
     if (disableMain && mainWindow) EnableWindow(mainWindow, FALSE);
@@ -191,7 +198,8 @@ void CFileList::AddListEntry(const std::u16string& folder, const std::u16string&
     // A fill sorts the list when it ends; appending meanwhile keeps the rows
     // it has already met where it remembered them.
     const int position = filling_ ? ItemCount() : std::min(insertPosition_, ItemCount());
-    const int index = InsertItem(position, platform::Truncated(name, kFileTextUnits), FileIconFor(name), item);
+    const int index =
+        InsertItem(position, platform::Truncated(name, kFileTextUnits), FileIconFor(name, fullPath), item);
     if (index == -1) {
         ReleaseRecord(item);
         return;
@@ -201,7 +209,8 @@ void CFileList::AddListEntry(const std::u16string& folder, const std::u16string&
     if (filling_) RememberDuringFill(item, index);
 }
 
-int CFileList::FileIconFor(const std::u16string& name) {
+int CFileList::FileIconFor(const std::u16string& name, const platform::Path& fullPath) {
+    if (name.find(u".exe") != std::u16string::npos) return listicons::ProgramFileIconIndex(&iconCache_, fullPath, name);
     if (name.find(u'.') == std::u16string::npos) return plainFileIcon;
     return listicons::FileIconIndex(&iconCache_, name);
 }

@@ -2,6 +2,9 @@
 
 #include <shellapi.h>
 
+#include "explorer/Dpi.h"
+#include "explorer/ExplorerState.h"
+#include "platform/FileSystem.h"
 #include "platform/win32/Wide.h"
 #include "res/resource.h"
 #include "rules/ListTexts.h"
@@ -11,31 +14,37 @@ namespace listicons {
 namespace {
 
 constexpr UINT kRootUnits = 3;
-constexpr int kSmallIconSize = 16;
 constexpr int kInitialImages = 16;
 constexpr int kImageGrowth = 16;
 
-// The shell's small list and, for each of its positions copied so far, the
-// position of the copy in ours. UI thread only: the watcher's changes reach
+// The shell's list and, for each of its positions copied so far, the
+// position of the copy in ours. Our icons have the small size at the DPI the
+// window was made for; above 96 DPI they come from the shell's large icons,
+// drawn at twice the small size, rather than from small ones stretched. UI thread only: the watcher's changes reach
 // the list through the UI thread's mailbox.
 struct Images {
+    int size = 16;
     HIMAGELIST own = nullptr;
     HIMAGELIST shell = nullptr;
     std::map<int, int32_t> copied;
+    // A program file's own icon, by its upper-cased path: a folder shown
+    // again must not append it again.
+    std::map<std::u16string, int32_t> programs;
     int32_t folder = -1;
 };
 
 Images& TheImages() {
     static Images images = [] {
         Images made;
-        made.own =
-            ImageList_Create(kSmallIconSize, kSmallIconSize, ILC_MASK | ILC_COLOR32, kInitialImages, kImageGrowth);
+        made.size = SmallIconSize(g_explorer.dpi);
+        made.own = ImageList_Create(made.size, made.size, ILC_MASK | ILC_COLOR32, kInitialImages, kImageGrowth);
+        const UINT shellSize = made.size > 16 ? SHGFI_LARGEICON : SHGFI_SMALLICON;
         wchar_t root[MAX_PATH] = {};
         if (GetSystemDirectoryW(root, MAX_PATH) >= kRootUnits) {
             root[kRootUnits] = 0;
             SHFILEINFOW info{};
             made.shell = reinterpret_cast<HIMAGELIST>(
-                SHGetFileInfoW(root, 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+                SHGetFileInfoW(root, 0, &info, sizeof info, SHGFI_SYSICONINDEX | shellSize));
         }
         return made;
     }();
@@ -72,7 +81,7 @@ int32_t ProgramFolderIcon(Images& images) {
     if (images.folder == -1)
         images.folder =
             AddIcon(images.own, static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_FOLDER),
-                                                              IMAGE_ICON, kSmallIconSize, kSmallIconSize, 0)));
+                                                              IMAGE_ICON, images.size, images.size, 0)));
     return images.folder;
 }
 
@@ -88,6 +97,22 @@ int32_t FileIconIndex(std::map<uint32_t, int32_t>* cache, const std::u16string& 
     // A name the shell knows nothing of still gets its first icon, the generic document.
     const int32_t index = CopyOf(TheImages(), shellIndex < 0 ? 0 : shellIndex);
     (*cache)[key] = index;
+    return index;
+}
+
+int32_t ProgramFileIconIndex(std::map<uint32_t, int32_t>* cache, const std::u16string& path,
+                             const std::u16string& fileName) {
+    Images& images = TheImages();
+    const std::u16string key = platform::UpperCase(path);
+    const auto known = images.programs.find(key);
+    if (known != images.programs.end()) return known->second;
+    SHFILEINFOW info{};
+    int32_t index = -1;
+    if (SHGetFileInfoW(platform::W(path), FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
+                       SHGFI_ICON | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES))
+        index = AddIcon(images.own, info.hIcon);
+    if (index == -1) return FileIconIndex(cache, fileName);
+    images.programs[key] = index;
     return index;
 }
 

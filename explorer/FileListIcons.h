@@ -19,6 +19,11 @@ HIMAGELIST ListSmallImages();
 // The small-icon index of a file of this name; names ending in the same
 // three units share one cache slot.
 int32_t FileIconIndex(std::map<uint32_t, int32_t>* cache, const std::u16string& fileName);
+// The small icon of a program file, appended for the file at `path` (asked of
+// the shell by the name alone: a program on the drive is never opened for its
+// icon); the cached icon of its type when the shell has none.
+int32_t ProgramFileIconIndex(std::map<uint32_t, int32_t>* cache, const std::u16string& path,
+                             const std::u16string& fileName);
 // The icon index of a folder of this path: the shell's folder icon, or the
 // program's closed folder when the shell has none.
 int32_t FolderIconIndex(const std::u16string& path);

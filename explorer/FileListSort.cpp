@@ -31,6 +31,8 @@ void CFileList::SortItems(const ListSortState& state) {
         if (const FileListItem* record = ItemRecord(index))
             context.keys.emplace(record, ListSortKey(record->entry, state.column));
     ListView_SortItems(window_, &CompareRecords, reinterpret_cast<LPARAM>(&context));
+    ShowSortArrow(state.column, state.column >= 0 && state.column < kSortDirectionSlots ? state.directions[state.column]
+                                                                                        : kSortUnclicked);
 }
 
 void CFileList::SortByColumn(int column) {

@@ -13,6 +13,7 @@
 #include "explorer/FileListDrag.h"
 #include "explorer/MainWindow.h"
 #include "explorer/PaneEvents.h"
+#include "explorer/ScanThreads.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ class MainExplorerView final : public ExplorerView, public PaneEvents {
 public:
     HWND mainWindow() const override { return g_explorer.mainWindow; }
     HWND listWindow() const override { return g_fileList.hwnd(); }
+    HWND treeWindow() const override { return g_dirTree.hwnd(); }
 
     platform::Path currentFolder() const override { return g_explorer.currentFolder; }
     void setCurrentFolder(const platform::Path& folder) override { g_explorer.currentFolder = folder; }
@@ -98,6 +100,31 @@ public:
         if (folder) TreeView_EditLabel(tree, folder);
     }
 
+    void editRowLabel(int row) override {
+        HWND list = g_fileList.hwnd();
+        if (!list || row < 0) return;
+        ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_EnsureVisible(list, row, FALSE);
+        SetFocus(list);
+        ListView_EditLabel(list, row);
+    }
+    POINT contextMenuPoint(bool tree) const override {
+        HWND pane = tree ? g_dirTree.hwnd() : g_fileList.hwnd();
+        POINT point{0, 0};
+        if (!pane) return point;
+        RECT area{};
+        if (tree) {
+            HTREEITEM folder = TreeView_GetSelection(pane);
+            if (folder && TreeView_GetItemRect(pane, folder, &area, TRUE)) point = {area.left, area.bottom};
+        } else {
+            const int row = ListView_GetNextItem(pane, -1, LVNI_FOCUSED);
+            if (row >= 0 && ListView_GetItemRect(pane, row, &area, LVIR_LABEL)) point = {area.left, area.bottom};
+        }
+        ClientToScreen(pane, &point);
+        return point;
+    }
+
     void showFolder(const platform::Path& folder) override { g_dirTree.FindItemByPath(folder, g_dirTree.rootItem()); }
     void forgetFolder(const platform::Path& folder) override {
         HWND tree = g_dirTree.hwnd();
@@ -113,6 +140,14 @@ public:
         HTREEITEM caret = tree ? TreeView_GetSelection(tree) : nullptr;
         return caret && TreeView_GetParent(tree, caret);
     }
+
+    void showParentFolder() override {
+        HWND tree = g_dirTree.hwnd();
+        HTREEITEM caret = tree ? TreeView_GetSelection(tree) : nullptr;
+        HTREEITEM parent = caret ? TreeView_GetParent(tree, caret) : nullptr;
+        if (parent) TreeView_SelectItem(tree, parent);
+    }
+    void rescanTree() override { StartRescanThread(); }
 
     bool busy() const override { return IsCommandBusy(); }
     void beginBusy(bool disableMain, SavedStatus* saved, const std::u16string& text) override {

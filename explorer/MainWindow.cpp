@@ -2,10 +2,12 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "commands/CommandTable.h"
 #include "explorer/DirTree.h"
+#include "explorer/Dpi.h"
 #include "explorer/ExplorerState.h"
 #include "explorer/FileList.h"
 #include "explorer/ScanThreads.h"
@@ -15,7 +17,9 @@
 #include "platform/Prompt.h"
 #include "platform/win32/Wide.h"
 #include "res/resource.h"
+#include "rules/SelectionText.h"
 #include "rules/TreePaths.h"
+#include "vault/LayoutFile.h"
 #include "win/MessagePump.h"
 #include "win/ResourceString.h"
 #include "win/UiMailbox.h"
@@ -34,13 +38,70 @@ std::u16string Narrowed(const std::u16string& text, size_t capacity) {
     return text.size() < capacity ? text : text.substr(0, capacity - 1);
 }
 
-char16_t WorkingDriveLetter() {
+// The status bar's summary part, and the delay that gathers a burst of list
+// changes (a fill, Select All) into one count.
+constexpr int kSummaryPart = 1;
+constexpr UINT_PTR kSummaryTimerId = 1;
+constexpr UINT kSummaryDelayMs = 100;
+// The widest summary the part is made for, and room for the size grip.
+constexpr char16_t kWidestSummary[] = u"99999 items, 99999 selected (1023.9 MB)";
+constexpr int kSizeGripRoom = 24;
+
+std::u16string WorkingFolder() {
     wchar_t folder[kWorkingFolderUnits] = {};
     const DWORD length = GetCurrentDirectoryW(kWorkingFolderUnits, folder);
+    if (length == 0 || length >= kWorkingFolderUnits) return {};
+    return reinterpret_cast<const char16_t*>(folder);
+}
+
+char16_t WorkingDriveLetter() {
+    wchar_t letter[2] = {};
+    const std::u16string folder = WorkingFolder();
     // An unreadable working folder still needs a letter for the title and root.
-    if (length == 0 || length >= kWorkingFolderUnits) return u'?';
-    CharUpperBuffW(folder, 1);
-    return static_cast<char16_t>(folder[0]);
+    if (folder.empty()) return u'?';
+    letter[0] = static_cast<wchar_t>(folder[0]);
+    CharUpperBuffW(letter, 1);
+    return static_cast<char16_t>(letter[0]);
+}
+
+// Only a place on a monitor that is still there: a window restored onto a
+// screen since unplugged could not be reached.
+bool PlaceFromLayout(HWND window, const LayoutRecord& layout, int* showCommand) {
+    if (!layout.hasWindow) return false;
+    const RECT area{layout.left, layout.top, layout.right, layout.bottom};
+    if (!MonitorFromRect(&area, MONITOR_DEFAULTTONULL)) return false;
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    placement.showCmd = SW_HIDE;
+    placement.rcNormalPosition = area;
+    if (!SetWindowPlacement(window, &placement)) return false;
+    const bool plainShow = *showCommand == SW_SHOWNORMAL || *showCommand == SW_SHOW || *showCommand == SW_SHOWDEFAULT;
+    if (layout.maximized && plainShow) *showCommand = SW_SHOWMAXIMIZED;
+    return true;
+}
+
+void PlaceMainWindow(HWND window, const LayoutRecord& layout, int* showCommand) {
+    if (PlaceFromLayout(window, layout, showCommand)) return;
+    const WindowPlacement place =
+        MainWindowPlacement(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), g_explorer.dpi);
+    MoveWindow(window, place.x, place.y, place.width, place.height, FALSE);
+}
+
+void ApplyFont(HFONT font) {
+    if (!font) return;
+    for (HWND pane : {g_dirTree.hwnd(), g_fileList.hwnd(), g_explorer.statusBar})
+        if (pane) SendMessageW(pane, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+void CALLBACK OnSummaryTimer(HWND window, UINT, UINT_PTR id, DWORD) {
+    KillTimer(window, id);
+    ShowListSummary();
+}
+
+int SummaryPartWidth() {
+    if (!g_explorer.statusBar) return 0;
+    return TextWidth(g_explorer.statusBar, g_explorer.font.get(), kWidestSummary) +
+           ScaleForDpi(kSizeGripRoom, g_explorer.dpi);
 }
 
 HWND CreateStatusBar(HWND parent, HINSTANCE instance) {
@@ -48,11 +109,11 @@ HWND CreateStatusBar(HWND parent, HINSTANCE instance) {
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusBarId)), instance, nullptr);
 }
 
-void CreatePanes(HWND window, HINSTANCE instance) {
+void CreatePanes(HWND window, HINSTANCE instance, int treeWidth) {
     g_dirTree.Create(window);
     g_fileList.Create(window);
     RegisterSplitterClass(instance);
-    const SplitterInfo info{kSplitSideBySide, g_dirTree.hwnd(), g_fileList.hwnd(), kInitialTreeWidth, 0};
+    const SplitterInfo info{kSplitSideBySide, g_dirTree.hwnd(), g_fileList.hwnd(), treeWidth, 0};
     g_explorer.splitter = CreateSplitter(info, instance, window);
 }
 
@@ -60,6 +121,22 @@ int WindowHeight(HWND window) {
     RECT area{};
     GetWindowRect(window, &area);
     return area.bottom - area.top;
+}
+
+// A label editor started while a command held the window disabled could not
+// take the keyboard (a disabled window's controls cannot have the focus), and
+// the user's typing would go to the pane instead: it gets it once the window
+// is enabled again.
+void FocusWaitingEditor() {
+    HWND list = g_fileList.hwnd();
+    HWND tree = g_dirTree.hwnd();
+    for (HWND editor :
+         {list ? ListView_GetEditControl(list) : nullptr, tree ? TreeView_GetEditControl(tree) : nullptr}) {
+        if (editor && GetFocus() != editor) {
+            SetFocus(editor);
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -74,6 +151,13 @@ WindowPlacement MainWindowPlacement(int screenWidth, int screenHeight) {
         width = 880;
         height = 640;
     }
+    return {(screenWidth - width) / 2, (screenHeight - height) / 2, width, height};
+}
+
+WindowPlacement MainWindowPlacement(int screenWidth, int screenHeight, UINT dpi) {
+    const WindowPlacement stated = MainWindowPlacement(screenWidth, screenHeight);
+    const int width = std::min(ScaleForDpi(stated.width, dpi), screenWidth);
+    const int height = std::min(ScaleForDpi(stated.height, dpi), screenHeight);
     return {(screenWidth - width) / 2, (screenHeight - height) / 2, width, height};
 }
 
@@ -111,23 +195,32 @@ bool CreateMainWindow(HINSTANCE instance, int showCommand) {
     const std::u16string title = ResourceString(IDS_APP_TITLE, instance);
     HWND window = g_mainWindow.Create(instance, platform::W(className), platform::W(title));
     if (!window) return false;
-    const WindowPlacement place = MainWindowPlacement(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-    MoveWindow(window, place.x, place.y, place.width, place.height, FALSE);
+    g_explorer.dpi = WindowDpi(window);
+    g_explorer.layoutFolder = WorkingFolder();
+    const LayoutRecord layout = LayoutAtDpi(LoadLayout(g_explorer.layoutFolder), static_cast<int32_t>(g_explorer.dpi));
+    PlaceMainWindow(window, layout, &showCommand);
     g_explorer.mainWindow = window;
     platform::SetMainWindow(window);
     // The panes' scans need the mailbox from the start.
     UiThreadMailbox().Open(window);
     if (!s_accelerators) s_accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
+    // The list and the tree have the focus, not the main window: their keys
+    // must still reach the main window's commands.
+    SetShortcutWindow(window);
 
     g_explorer.driveLetter = WorkingDriveLetter();
     SetWindowTextW(window, platform::W(MainWindowTitle(g_explorer.driveLetter)));
 
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES};
     InitCommonControlsEx(&controls);
+    g_explorer.font.reset(CreateUiFont(g_explorer.dpi));
     CreateToolbar(g_explorer.toolbar, window);
     g_explorer.toolbar.callback = &RunCommand;
     g_explorer.statusBar = CreateStatusBar(window, instance);
-    CreatePanes(window, instance);
+    CreatePanes(window, instance, layout.treeWidth);
+    ApplyFont(g_explorer.font.get());
+    g_fileList.RestoreColumnWidths(layout.columnWidths, g_explorer.dpi);
+    g_fileList.RestoreSort(layout.sortColumn, layout.sortDirection);
     LayOutMainWindow();
 
     ShowWindow(window, showCommand);
@@ -135,6 +228,7 @@ bool CreateMainWindow(HINSTANCE instance, int showCommand) {
     g_explorer.currentFolder = DriveRootPath(g_explorer.driveLetter);
     SetStatusText(u"Ready.");
     ShowFreeSpace();
+    ShowListSummary();
     StartRescanThread();
     StartWatcherThread();
     return true;
@@ -146,14 +240,17 @@ void LayOutMainWindow() {
     GetClientRect(g_explorer.mainWindow, &client);
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
-    if (g_explorer.toolbar.window) MoveWindow(g_explorer.toolbar.window, 0, 0, width, kToolbarHeight, TRUE);
+    const int toolbarHeight = g_explorer.toolbar.height;
+    if (g_explorer.toolbar.window) MoveWindow(g_explorer.toolbar.window, 0, 0, width, toolbarHeight, TRUE);
     int statusHeight = 0;
     if (g_explorer.statusBar) {
         // A status bar places itself along its parent's bottom edge.
         SendMessageW(g_explorer.statusBar, WM_SIZE, 0, 0);
+        int parts[2] = {std::max(0, width - SummaryPartWidth()), -1};
+        SendMessageW(g_explorer.statusBar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
         statusHeight = WindowHeight(g_explorer.statusBar);
     }
-    MoveWindow(g_explorer.splitter, 0, kToolbarHeight, width, height - statusHeight - kToolbarHeight, TRUE);
+    MoveWindow(g_explorer.splitter, 0, toolbarHeight, width, std::max(0, height - statusHeight - toolbarHeight), TRUE);
 }
 
 void SetStatusText(const std::u16string& text) {
@@ -166,6 +263,80 @@ std::u16string StatusText() {
     wchar_t buffer[kStatusTextCapacity] = {};
     GetWindowTextW(g_explorer.statusBar, buffer, static_cast<int>(kStatusTextCapacity));
     return reinterpret_cast<const char16_t*>(buffer);
+}
+
+void ScheduleListSummary() {
+    if (g_explorer.statusBar) SetTimer(g_explorer.statusBar, kSummaryTimerId, kSummaryDelayMs, &OnSummaryTimer);
+}
+
+void ShowListSummary() {
+    // A running command's text stays as it is; its end shows the summary.
+    if (!g_explorer.statusBar || IsCommandBusy()) return;
+    const std::u16string text = g_fileList.SummaryText();
+    if (text == ListSummaryShown()) return;
+    SendMessageW(g_explorer.statusBar, SB_SETTEXTW, kSummaryPart, reinterpret_cast<LPARAM>(platform::W(text)));
+}
+
+std::u16string ListSummaryShown() {
+    if (!g_explorer.statusBar) return {};
+    wchar_t buffer[kStatusTextCapacity] = {};
+    const LRESULT length = SendMessageW(g_explorer.statusBar, SB_GETTEXTLENGTHW, kSummaryPart, 0);
+    if (LOWORD(length) >= kStatusTextCapacity) return {};
+    SendMessageW(g_explorer.statusBar, SB_GETTEXTW, kSummaryPart, reinterpret_cast<LPARAM>(buffer));
+    return reinterpret_cast<const char16_t*>(buffer);
+}
+
+LayoutRecord CurrentLayout() {
+    LayoutRecord layout = DefaultLayout();
+    layout.dpi = static_cast<int32_t>(g_explorer.dpi);
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (g_explorer.mainWindow && GetWindowPlacement(g_explorer.mainWindow, &placement)) {
+        layout.hasWindow = true;
+        layout.left = placement.rcNormalPosition.left;
+        layout.top = placement.rcNormalPosition.top;
+        layout.right = placement.rcNormalPosition.right;
+        layout.bottom = placement.rcNormalPosition.bottom;
+        // Closed while minimized, it comes back as it was before.
+        const bool minimized = placement.showCmd == SW_SHOWMINIMIZED || IsIconic(g_explorer.mainWindow);
+        layout.maximized = minimized ? (placement.flags & WPF_RESTORETOMAXIMIZED) != 0
+                                     : placement.showCmd == SW_SHOWMAXIMIZED || IsZoomed(g_explorer.mainWindow);
+    }
+    if (g_explorer.splitter)
+        layout.treeWidth = static_cast<int32_t>(SendMessageW(g_explorer.splitter, SPM_GETPOS, 0, 0));
+    if (g_fileList.hwnd()) {
+        layout.columnWidths = g_fileList.ColumnWidths();
+        const ListSortState& sort = g_fileList.sortState();
+        layout.sortColumn = sort.column;
+        layout.sortDirection = sort.directions[sort.column];
+    }
+    return layout;
+}
+
+void SaveMainWindowLayout() {
+    if (!g_explorer.mainWindow || g_explorer.layoutFolder.empty()) return;
+    // A layout that cannot be written (a full or write-protected drive) is
+    // simply not remembered: closing the window must not stop on it.
+    SaveLayout(g_explorer.layoutFolder, CurrentLayout());
+}
+
+void RescaleMainWindow(UINT dpi, LPARAM suggestedRect) {
+    const UINT before = g_explorer.dpi;
+    g_explorer.dpi = dpi;
+    if (dpi != before && g_explorer.splitter) {
+        OwnedFont font(CreateUiFont(dpi));
+        ApplyFont(font.get());
+        // The old font goes only once no pane uses it any more.
+        g_explorer.font = std::move(font);
+        SetToolbarDpi(g_explorer.toolbar, dpi);
+        const auto position = static_cast<int32_t>(SendMessageW(g_explorer.splitter, SPM_GETPOS, 0, 0));
+        SendMessageW(
+            g_explorer.splitter, SPM_SETPOS,
+            static_cast<WPARAM>(ScaleLength(position, static_cast<int32_t>(before), static_cast<int32_t>(dpi))), 0);
+        g_fileList.RescaleColumns(before, dpi);
+    }
+    if (g_explorer.mainWindow) MoveToSuggestedRect(g_explorer.mainWindow, suggestedRect);
+    LayOutMainWindow();
 }
 
 void BeginBusy(bool disableMain, SavedStatus* saved, const std::u16string& text) {
@@ -181,11 +352,15 @@ void BeginBusy(bool disableMain, SavedStatus* saved, const std::u16string& text)
 }
 
 void EndBusy(const SavedStatus& saved) {
-    if (saved.disabledMain && g_explorer.mainWindow) EnableWindow(g_explorer.mainWindow, TRUE);
+    if (saved.disabledMain && g_explorer.mainWindow) {
+        EnableWindow(g_explorer.mainWindow, TRUE);
+        FocusWaitingEditor();
+    }
     // Only the outermost busy state lets commands and refreshes run again.
     g_explorer.commandBusy = saved.wasBusy;
     SetStatusText(saved.text);
     if (saved.text.compare(0, kReadyPrefixUnits, u"Ready") == 0) ShowFreeSpace();
+    ShowListSummary();
     PumpMainWindowMessages();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "commands/ExplorerView.h"
+#include "rules/LayoutRecord.h"
 #include "win/BaseWindow.h"
 #include "win/MainTimers.h"
 
@@ -30,6 +31,8 @@ struct WindowPlacement {
 
 // The main window's size for the primary screen's width, centred on the screen.
 WindowPlacement MainWindowPlacement(int screenWidth, int screenHeight);
+// The same sizes at `dpi`, kept within the screen, centred on it.
+WindowPlacement MainWindowPlacement(int screenWidth, int screenHeight, UINT dpi);
 // "Vaultkeep (Personal Edition) v1.5m - Drive 'E'".
 std::u16string MainWindowTitle(char16_t driveLetter);
 // "Ready.   Free Space: <KB> KB (<MB> MB) in <folder>", cut to 99 units.
@@ -67,6 +70,20 @@ void BeginBusy(bool disableMain, SavedStatus* saved, const std::u16string& text)
 void EndBusy(const SavedStatus& saved);
 
 void SetStatusText(const std::u16string& text);
+// The status bar's second part: the list's items and selection, shown when no
+// command runs. The list asks for it with every change; the text follows a
+// little later, once for a burst of changes.
+void ScheduleListSummary();
+void ShowListSummary();
+std::u16string ListSummaryShown();
+
+// The layout as it stands (window, tree width, columns, order), at the
+// window's DPI; written beside the program when the window closes.
+LayoutRecord CurrentLayout();
+void SaveMainWindowLayout();
+// WM_DPICHANGED: the window is now on a monitor of `dpi`; fonts, toolbar,
+// tree width and columns follow, and the window takes the suggested place.
+void RescaleMainWindow(UINT dpi, LPARAM suggestedRect);
 std::u16string StatusText();
 // Leaves the status bar alone when the free space cannot be read.
 void ShowFreeSpace();

@@ -15,6 +15,7 @@
 #include "platform/Prompt.h"
 #include "vault/IdleRule.h"
 #include "vault/VaultConfig.h"
+#include "win/MessagePump.h"
 #include "win/UiMailbox.h"
 
 namespace {
@@ -29,7 +30,10 @@ void RedrawTreeAndList() {
 void CheckIdleClose() {
     platform::Clock& clock = platform::CurrentClock();
     // Input anywhere on the desktop counts as activity.
-    if (IdleTimeExpired(clock.TickCount(), clock.LastInputTick(), g_config.idleCloseMinutes())) PostQuitMessage(0);
+    if (!IdleTimeExpired(clock.TickCount(), clock.LastInputTick(), g_config.idleCloseMinutes())) return;
+    // The message loop ends without destroying the window.
+    SaveMainWindowLayout();
+    PostQuitMessage(0);
 }
 
 void RepaintPanes(HWND window) {
@@ -74,8 +78,15 @@ LRESULT OnSize(HWND window) {
     return 1;
 }
 
+// The folder under the pointer, or else the one the control highlights for
+// the right click, becomes the selected folder the menu acts on.
 void SelectRightClickedFolder(HWND tree) {
-    HTREEITEM item = TreeView_GetDropHilight(tree);
+    TVHITTESTINFO hit{};
+    const DWORD position = GetMessagePos();
+    hit.pt = {GET_X_LPARAM(position), GET_Y_LPARAM(position)};
+    ScreenToClient(tree, &hit.pt);
+    HTREEITEM item = TreeView_HitTest(tree, &hit);
+    if (!item || !(hit.flags & TVHT_ONITEM)) item = TreeView_GetDropHilight(tree);
     if (item) TreeView_SelectItem(tree, item);
 }
 
@@ -95,7 +106,12 @@ LRESULT OnListNotify(NMHDR* header) {
 }
 
 LRESULT OnTreeNotify(NMHDR* header) {
-    if (header->code == NM_RCLICK) SelectRightClickedFolder(header->hwndFrom);
+    if (header->code == NM_RCLICK) {
+        SelectRightClickedFolder(header->hwndFrom);
+        ShowTreeContextMenu();
+        // Handled: the control sends no WM_CONTEXTMENU of its own.
+        return TRUE;
+    }
     return g_dirTree.OnNotify(header);
 }
 
@@ -136,10 +152,12 @@ LRESULT OnClose(HWND window) {
 
 LRESULT OnDestroy(HWND window) {
     if (window == g_explorer.mainWindow) {
+        SaveMainWindowLayout();
         g_explorer.mainWindow = nullptr;
         g_explorer.splitter = nullptr;
         g_explorer.statusBar = nullptr;
         platform::SetMainWindow(nullptr);
+        SetShortcutWindow(nullptr);
         // Scans still running find it closed and stop waiting for the windows.
         UiThreadMailbox().Close();
     }
@@ -174,6 +192,7 @@ LRESULT CMainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (!RunMenuCommand(window, LOWORD(wParam))) break;
         return 0;
     case WM_TIMER: return OnTimer(window, wParam);
+    case WM_DPICHANGED: RescaleMainWindow(HIWORD(wParam), lParam); return 0;
     case WM_CLOSE: return OnClose(window);
     case WM_DESTROY: return OnDestroy(window);
     default: break;

@@ -229,7 +229,9 @@ void ChangeApplier::OnRenamedNewName(const platform::Path& fullPath) {
     const platform::Path oldPath = hasPendingOldName_ ? pendingOldName_ : platform::Path();
     const bool paired = hasPendingOldName_;
     hasPendingOldName_ = false;
-    ShowStatus(RenameStatusText(oldPath, fullPath));
+    // The program's own files (the layout file put in place when a window
+    // closes) are no news to the user and must not replace a command's text.
+    if (!IsHiddenListName(LastComponent(fullPath))) ShowStatus(RenameStatusText(oldPath, fullPath));
     if (!paired) {
         OnAdded(fullPath);
     } else {

@@ -279,6 +279,10 @@ LRESULT CSplitter::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case SPM_GETFIRST: return OnGetPane(window, true);
     case SPM_GETSECOND: return OnGetPane(window, false);
     case SPM_SETPOS: OnSetPos(window, wParam, lParam); return 0;
+    case SPM_GETPOS: {
+        const SplitterData* data = Data(window);
+        return data ? data->info.position : 0;
+    }
     case WM_SIZE: OnSize(window); return 0;
     case WM_PAINT: OnPaint(window); return 0;
     case WM_ERASEBKGND: return 1;

@@ -13,6 +13,9 @@ constexpr UINT SPM_ATTACH = 1025;
 constexpr UINT SPM_GETFIRST = 1026;
 constexpr UINT SPM_GETSECOND = 1027;
 constexpr UINT SPM_SETPOS = 1028;
+// Returns the stored position (0 when nothing is attached), as the user last
+// left it: what the explorer remembers between runs.
+constexpr UINT SPM_GETPOS = 1029;
 
 constexpr int32_t kSplitStacked = 1;     // horizontal bar, first pane on top
 constexpr int32_t kSplitSideBySide = 2;  // vertical bar, first pane on the left

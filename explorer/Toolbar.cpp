@@ -5,6 +5,7 @@
 #include <new>
 
 #include "commands/CommandTable.h"
+#include "explorer/Dpi.h"
 #include "explorer/ExplorerState.h"
 #include "res/resource.h"
 #include "win/BaseWindow.h"
@@ -16,8 +17,6 @@ constexpr wchar_t kToolbarClass[] = L"USBTOOLBAR";
 constexpr wchar_t kToolbarTitle[] = L"USBTOOLBARWindow";
 constexpr int kInitialWidth = 100;
 constexpr int kBackgroundWidth = 1400;
-// The strip is drawn twice so that client widths up to 1800 are covered.
-constexpr int kBackgroundRestartX = 400;
 constexpr int kEndImageWidth = 256;
 constexpr int kButtonWidth = 50;
 constexpr int kButtonFirstX = 5;
@@ -56,10 +55,20 @@ void DrawButton(HDC target, HDC scratch, const ToolbarButton& button) {
     LineTo(target, left, outlineTop);
 }
 
+SIZE BitmapSize(HBITMAP bitmap) {
+    BITMAP info{};
+    if (!bitmap || !GetObjectW(bitmap, sizeof info, &info)) return SIZE{0, 0};
+    return SIZE{info.bmWidth, info.bmHeight};
+}
+
 void DrawToolbar(HDC target, HDC scratch, const ToolbarState& state, int width, int height) {
-    CopyBitmap(target, scratch, state.background.get(), 0, 0, width, height);
-    CopyBitmap(target, scratch, state.background.get(), kBackgroundRestartX, 0, width, height);
-    CopyBitmap(target, scratch, state.endImage.get(), width - kEndImageWidth, 0, kEndImageWidth, height);
+    // The strip is one gradient repeated across: laid side by side it covers
+    // any width, whatever the picture set.
+    const int step = BitmapSize(state.background.get()).cx;
+    for (int x = 0; step > 0 && x < width; x += step)
+        CopyBitmap(target, scratch, state.background.get(), x, 0, step, height);
+    const int endWidth = BitmapSize(state.endImage.get()).cx;
+    CopyBitmap(target, scratch, state.endImage.get(), width - endWidth, 0, endWidth, height);
     for (const ToolbarButton& button : state.buttons) DrawButton(target, scratch, button);
 }
 
@@ -151,7 +160,7 @@ public:
         auto* toolbar = new (std::nothrow) CToolbar(state);
         if (!toolbar) return nullptr;
         HWND window = toolbar->CreateBound(0, kToolbarClass, kToolbarTitle, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0,
-                                           0, kInitialWidth, kToolbarHeight, parent, nullptr, instance);
+                                           0, kInitialWidth, state.height, parent, nullptr, instance);
         // Without a window nothing else deletes it.
         if (!window) delete toolbar;
         return window;
@@ -198,6 +207,23 @@ HBITMAP LoadToolbarBitmap(HINSTANCE instance, int id, int width, int height) {
         LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, width, height, LR_DEFAULTCOLOR));
 }
 
+int PictureOffset(int scalePercent) {
+    if (scalePercent == 200) return IDB_TB_SCALE200_OFFSET;
+    if (scalePercent == 150) return IDB_TB_SCALE150_OFFSET;
+    return 0;
+}
+
+// The picture of `id` in the set, at its own size (the 100 % background at
+// the size the strip was made for).
+HBITMAP LoadScaledPicture(HINSTANCE instance, int id, int scalePercent) {
+    if (scalePercent != 100) return LoadToolbarBitmap(instance, id + PictureOffset(scalePercent), 0, 0);
+    if (id == IDB_TB_BACKGROUND) return LoadToolbarBitmap(instance, id, kBackgroundWidth, kToolbarHeight);
+    if (id == IDB_TB_END) return LoadToolbarBitmap(instance, id, kEndImageWidth, kToolbarHeight);
+    return LoadToolbarBitmap(instance, id, 0, 0);
+}
+
+int Scaled(int length, int scalePercent) { return length * scalePercent / 100; }
+
 bool RegisterToolbarClass(HINSTANCE instance) {
     // A second toolbar in the same process finds the class already there.
     return RegisterProgramClass(instance, kToolbarClass, &CToolbar::WindowProc);
@@ -205,24 +231,39 @@ bool RegisterToolbarClass(HINSTANCE instance) {
 
 }  // namespace
 
-HWND CreateToolbar(ToolbarState& state, HWND parent) {
+int ToolbarScaleForDpi(UINT dpi) {
+    if (dpi < 120) return 100;
+    if (dpi < 168) return 150;
+    return 200;
+}
+
+void SetToolbarDpi(ToolbarState& state, UINT dpi) {
     const HINSTANCE instance = ResourceInstance();
-    state.background.reset(LoadToolbarBitmap(instance, IDB_TB_BACKGROUND, kBackgroundWidth, kToolbarHeight));
-    state.endImage.reset(LoadToolbarBitmap(instance, IDB_TB_END, kEndImageWidth, kToolbarHeight));
+    const int scale = ToolbarScaleForDpi(dpi);
+    state.scalePercent = scale;
+    state.height = Scaled(kToolbarHeight, scale);
+    state.background.reset(LoadScaledPicture(instance, IDB_TB_BACKGROUND, scale));
+    state.endImage.reset(LoadScaledPicture(instance, IDB_TB_END, scale));
     int i = 0;
     for (const CommandRecord& record : CommandTable()) {
         if (!record.toolbarBitmap || i == kToolbarButtonCount) continue;
         ToolbarButton& button = state.buttons[i];
-        button.x = kButtonFirstX + kButtonStep * i;
+        button.x = Scaled(kButtonFirstX + kButtonStep * i, scale);
         button.y = 0;
-        button.width = kButtonWidth;
-        button.height = kToolbarHeight;
+        button.width = Scaled(kButtonWidth, scale);
+        button.height = state.height;
         button.command = record.code;
         button.pressed = false;
         button.hot = false;
-        button.bitmap.reset(LoadToolbarBitmap(instance, record.toolbarBitmap, 0, 0));
+        button.bitmap.reset(LoadScaledPicture(instance, record.toolbarBitmap, scale));
         ++i;
     }
+    if (state.window) InvalidateRect(state.window, nullptr, FALSE);
+}
+
+HWND CreateToolbar(ToolbarState& state, HWND parent) {
+    SetToolbarDpi(state, WindowDpi(parent));
+    const HINSTANCE instance = ResourceInstance();
     if (!RegisterToolbarClass(instance)) return nullptr;
     state.window = CToolbar::Create(state, instance, parent);
     return state.window;

@@ -7,6 +7,7 @@
 
 #include "win/Gdi.h"
 
+// At 100 %; the toolbar is drawn at 100, 150 or 200 % as its pictures are.
 constexpr int kToolbarHeight = 46;
 constexpr int kToolbarButtonCount = 7;
 constexpr UINT_PTR kToolbarHoverTimerId = 100;
@@ -29,6 +30,9 @@ using ToolbarCallback = void (*)(int command);
 
 struct ToolbarState {
     HWND window = nullptr;
+    // The picture set in use, in per cent, and the height it gives the bar.
+    int scalePercent = 100;
+    int height = kToolbarHeight;
     OwnedBitmap background;
     OwnedBitmap endImage;
     ToolbarButton buttons[kToolbarButtonCount];
@@ -39,3 +43,9 @@ struct ToolbarState {
 // creates the toolbar as a child of parent. The toolbar window works on this
 // state for as long as it lives. Returns the window, or null.
 HWND CreateToolbar(ToolbarState& state, HWND parent);
+
+// The picture set for a DPI: 100 % below 120 DPI, 150 % below 168, else 200 %.
+int ToolbarScaleForDpi(UINT dpi);
+// Loads the picture set for `dpi` and places the buttons for it; the
+// explorer calls it when its window moves to a monitor of another DPI.
+void SetToolbarDpi(ToolbarState& state, UINT dpi);

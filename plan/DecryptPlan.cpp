@@ -1,6 +1,7 @@
 #include "plan/DecryptPlan.h"
 
 #include "engine/Container.h"
+#include "engine/ContainerIo.h"
 #include "engine/WorkItems.h"
 #include "plan/CopyRoom.h"
 #include "plan/FolderWalk.h"
@@ -19,6 +20,13 @@ constexpr size_t kMessageUnits = 1024;
 bool IsAtOrBelow(const platform::Path& path, const platform::Path& base) {
     platform::Path ignored;
     return RebasePath(path, base, base, &ignored);
+}
+
+// The same file under two spellings, or through two names of one folder.
+bool SameFile(const platform::Path& a, const platform::Path& b) {
+    if (SamePath(a, b)) return true;
+    const platform::FileIdentity first = platform::IdentityOf(a);
+    return first.exists && first.index != 0 && first == platform::IdentityOf(b);
 }
 
 void ReportCurrentDirectory() {
@@ -66,6 +74,35 @@ bool DecryptPlan::DestinationFor(const platform::Path& container, const std::u16
     return true;
 }
 
+bool DecryptPlan::MayReplace(const platform::Path& destination) {
+    if (!platform::FileExists(destination)) return true;
+    const std::u16string question =
+        platform::FormatText(u"The file %s already exists.   Would you like to overwrite it?", {destination});
+    return observer_.ConfirmOverwrite(platform::Truncated(question, kOverwriteTextUnits));
+}
+
+bool DecryptPlan::AddKeepingContainer(const platform::Path& container, const platform::Path& destination) {
+    // Its plain file would take the place of the container this form keeps.
+    if (SameFile(container, destination)) {
+        observer_.Failed(u"cannot decrypt " + container +
+                         u" into the folder it lies in: its plain file would replace it");
+        ++failures_;
+        return false;
+    }
+    if (!MayReplace(destination)) return false;
+    CreateFoldersAbove(destination);
+    job_.AddWorkItem(MakeDecryptWorkItem(false, container, destination));
+    return true;
+}
+
+void DecryptPlan::CopyAsked(const platform::Path& from, const platform::Path& to) {
+    // Already where it is asked to go: there is nothing to copy.
+    if (SameFile(from, to)) return;
+    if (!MayReplace(to)) return;
+    CreateFoldersAbove(to);
+    if (HasRoomToCopy(from, to)) Copy(from, to);
+}
+
 bool DecryptPlan::AddInPlace(const platform::Path& path, bool givenByName) {
     // A plain file met in a walk is none of this command's business, however long its path.
     const bool fits = Fits(path, kDestinationPathUnits);
@@ -84,11 +121,7 @@ bool DecryptPlan::AddInPlace(const platform::Path& path, bool givenByName) {
     }
     platform::Path destination;
     if (!DestinationFor(path, stored, ParentFolder(path), &destination)) return false;
-    if (platform::FileExists(destination)) {
-        const std::u16string question =
-            platform::FormatText(u"The file %s already exists.   Would you like to overwrite it?", {destination});
-        if (!observer_.ConfirmOverwrite(platform::Truncated(question, kOverwriteTextUnits))) return false;
-    }
+    if (!MayReplace(destination)) return false;
     job_.AddWorkItem(MakeDecryptWorkItem(true, path, destination));
     return true;
 }
@@ -117,9 +150,7 @@ void DecryptPlan::AddInto(const platform::Path& path, const platform::Path& fold
     std::u16string stored;
     platform::Path destination;
     if (ProbeContainer(path, &stored, kProbeNameUnits)) {
-        if (!DestinationFor(path, stored, folder, &destination)) return;
-        CreateFoldersAbove(destination);
-        job_.AddWorkItem(MakeDecryptWorkItem(false, path, destination));
+        if (DestinationFor(path, stored, folder, &destination)) AddKeepingContainer(path, destination);
         return;
     }
     JoinTreePath(folder, LastComponent(path), platform::Path::npos, &destination);
@@ -127,18 +158,16 @@ void DecryptPlan::AddInto(const platform::Path& path, const platform::Path& fold
         ReportTooLong(path);
         return;
     }
-    CreateFoldersAbove(destination);
-    if (HasRoomToCopy(path, destination)) Copy(path, destination);
+    CopyAsked(path, destination);
 }
 
-bool DecryptPlan::AddFolder(const platform::Path& folder, const platform::Path& chosen,
-                            const platform::Path& currentFolder) {
-    // The same folder named in another letter case is still the current one.
-    if (SameTreePath(chosen, currentFolder)) {
+bool DecryptPlan::AddFolder(const platform::Path& folder, const platform::Path& chosen) {
+    const platform::Path full = platform::FullPath(folder);
+    // The same folder named in another letter case is still the folder itself.
+    if (SameTreePath(chosen, full)) {
         ReportCurrentDirectory();
         return false;
     }
-    const platform::Path full = platform::FullPath(folder);
     if (!Fits(full, kDestinationPathUnits)) {
         ReportTooLong(full);
         return false;
@@ -147,15 +176,13 @@ bool DecryptPlan::AddFolder(const platform::Path& folder, const platform::Path& 
     prefixLength_ = cut == platform::Path::npos ? 0 : cut + 1;
     destRoot_ = chosen;
 
-    // Where the tree's copy goes. Inside the tree itself, the walk would meet
-    // what it has just written and copy it again, deeper each time.
+    // Where the tree's copy goes. Inside the tree, the walk would meet what
+    // it has just written and copy it again, deeper each time. The tree
+    // itself (its parent chosen) is walked: its plain files are already in
+    // place and its containers' plain files land beside them.
     platform::Path output;
     JoinTreePath(chosen, full.substr(prefixLength_), platform::Path::npos, &output);
-    if (SameTreePath(full, output)) {
-        ReportCurrentDirectory();
-        return false;
-    }
-    ownOutput_ = IsAtOrBelow(output, full) ? output : platform::Path();
+    ownOutput_ = IsAtOrBelow(output, full) && !SameTreePath(output, full) ? output : platform::Path();
     AddTree(full);
     return true;
 }
@@ -199,24 +226,34 @@ void DecryptPlan::AddTreeFile(const platform::Path& path) {
     if (ProbeContainer(path, &stored, kProbeNameUnits)) {
         // Only the mirrored folder counts: the plain file takes its stored name there.
         platform::Path destination;
-        if (!DestinationFor(path, stored, ParentFolder(mirrored), &destination)) return;
-        CreateFoldersAbove(destination);
-        job_.AddWorkItem(MakeDecryptWorkItem(false, path, destination));
+        if (DestinationFor(path, stored, ParentFolder(mirrored), &destination)) AddKeepingContainer(path, destination);
         return;
     }
     if (!Fits(mirrored, kDestinationPathUnits)) {
         ReportTooLong(path);
         return;
     }
-    // Plain files met in a tree never replace what is there.
-    if (platform::GetAttributes(mirrored) != platform::kInvalidAttributes) return;
-    CreateFoldersAbove(mirrored);
-    if (HasRoomToCopy(path, mirrored)) Copy(path, mirrored);
+    CopyAsked(path, mirrored);
 }
 
 void DecryptPlan::Copy(const platform::Path& from, const platform::Path& to) {
     observer_.Copying(from, to);
-    if (platform::CopyWholeFile(from, to)) return;
-    observer_.Failed(u"cannot copy " + from + u" to " + to + u": " + platform::SystemMessage(platform::LastError()));
+    // A file being replaced stays whole until the copy is: the copy is
+    // written beside it and put in its place in one step.
+    const bool replacing = platform::GetAttributes(to) != platform::kInvalidAttributes;
+    const platform::Path written = replacing ? StagingPathBeside(to) : to;
+    bool copied = platform::CopyWholeFile(from, written);
+    if (copied && replacing) {
+        // A read-only file could not be replaced.
+        platform::SetAttributes(to, platform::kAttrNormal);
+        copied = platform::ReplaceAtomically(written, to);
+        if (!copied) {
+            const uint32_t error = platform::LastError();
+            platform::RemoveFile(written);
+            platform::SetLastError(error);
+        }
+    }
+    if (copied) return;
+    observer_.CopyFailed(from, to, platform::LastError());
     ++failures_;
 }

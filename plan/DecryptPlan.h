@@ -22,14 +22,16 @@ public:
     // Every container below `folder`, each in place.
     void AddTreeInPlace(const platform::Path& folder);
     // Into `folder`, keeping the container; a plain file is copied there.
+    // An existing file there is replaced only when the question is answered
+    // Yes.
     void AddInto(const platform::Path& path, const platform::Path& folder);
     // The tree `folder` mirrored into `chosen`: containers become their
-    // stored names, plain files are copied unless something is already
-    // there. A folder path ending in a separator has its contents land
-    // directly in `chosen`. Refused, with the message of the current folder, when `chosen`
-    // is `currentFolder` or the tree itself; a copy that would lie inside
-    // the tree is not walked. False when refused.
-    bool AddFolder(const platform::Path& folder, const platform::Path& chosen, const platform::Path& currentFolder);
+    // stored names, plain files are copied; an existing file is replaced
+    // only when the question is answered Yes. A folder path ending in a
+    // separator has its contents land directly in `chosen`. Refused, with
+    // the message of the current folder, when `chosen` is the folder itself;
+    // a copy that would lie inside the tree is not walked. False when refused.
+    bool AddFolder(const platform::Path& folder, const platform::Path& chosen);
 
     // Files left undone that no question declined.
     int failures() const { return failures_; }
@@ -41,6 +43,12 @@ private:
     // refused name or a path too long, and gives false then.
     bool DestinationFor(const platform::Path& container, const std::u16string& stored, const platform::Path& folder,
                         platform::Path* destination);
+    // Asks before anything at `destination` is replaced; false when declined.
+    bool MayReplace(const platform::Path& destination);
+    // A container decrypted elsewhere, kept where it is.
+    bool AddKeepingContainer(const platform::Path& container, const platform::Path& destination);
+    // A plain file copied to `to`, asked about when something is there.
+    void CopyAsked(const platform::Path& from, const platform::Path& to);
     void Copy(const platform::Path& from, const platform::Path& to);
     void ReportTooLong(const platform::Path& path);
     bool Fits(const platform::Path& path, size_t units) { return observer_.WindowsLength(path) < units; }

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr size_t kConflictTextUnits = 400;
+constexpr size_t kOverwriteTextUnits = 360;
 
 }  // namespace
 
@@ -84,6 +85,14 @@ void EncryptPlan::AddImported(const platform::Path& source, const platform::Path
     }
     EncryptWorkItem item = MakeEncryptWorkItem(false, source, destination, name);
     ScrambleDestination(item, scrambleNames_);
+    // A file there already (plain, or the container of that name) is the
+    // user's: it goes only on Yes. The question names the file as the list
+    // shows it, not by its scrambled name.
+    if (platform::FileExists(item.destination)) {
+        const std::u16string question =
+            platform::FormatText(u"The file %s already exists.   Would you like to overwrite it?", {destination});
+        if (!observer_.ConfirmOverwrite(platform::Truncated(question, kOverwriteTextUnits))) return;
+    }
     job_.AddWorkItem(item);
     inPlace_.push_back(false);
 }

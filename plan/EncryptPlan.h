@@ -19,6 +19,8 @@ public:
     // A file encrypted where it lies, or every file below a folder.
     void Add(const platform::Path& path);
     // A file from anywhere, encrypted into `folder` and kept where it was.
+    // What is already at its place there is replaced only when the question
+    // is answered Yes.
     void AddImported(const platform::Path& source, const platform::Path& folder);
 
     // Just before the job runs: what lies at each destination now.

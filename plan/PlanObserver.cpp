@@ -20,6 +20,10 @@ void PlanObserver::NotEncrypted() {
 
 void PlanObserver::Failed(const std::u16string&) {}
 
+void PlanObserver::CopyFailed(const platform::Path& from, const platform::Path& to, uint32_t error) {
+    Failed(u"cannot copy " + from + u" to " + to + u": " + platform::SystemMessage(error));
+}
+
 size_t PlanObserver::WindowsLength(const platform::Path& path) { return path.size(); }
 
 PlanObserver& PlainObserver() {

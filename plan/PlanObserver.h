@@ -4,6 +4,7 @@
 // the window would see them.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/FileSystem.h"
@@ -21,6 +22,8 @@ public:
     virtual void NotEncrypted();
     // Something left undone that no message told of.
     virtual void Failed(const std::u16string& what);
+    // A plain file could not be copied; `error` is the system's code.
+    virtual void CopyFailed(const platform::Path& from, const platform::Path& to, uint32_t error);
     // The length a path has on Windows: the length rules are the window's.
     virtual size_t WindowsLength(const platform::Path& path);
 };

@@ -35,9 +35,22 @@ uint32_t GetAttributes(const Path& path);
 bool SetAttributes(const Path& path, uint32_t attributes);
 bool FileExists(const Path& path);
 bool RemoveFile(const Path& path);
+// When the folder entry a replacement writes must be on the disk.
+enum class EntrySync {
+    kNow,
+    // Before the next file is removed, or the job or the program ends. Only
+    // for a replacement within one folder whose old file may stay: the rename
+    // is atomic either way, and a folder of small files then waits for the
+    // disk once instead of once per file.
+    kBeforeNextRemoval,
+};
 // Puts `from` in the place of `to` in one step: a reader sees either the old
 // file or the new one, never a mixture or nothing.
-bool ReplaceAtomically(const Path& from, const Path& to);
+bool ReplaceAtomically(const Path& from, const Path& to, EntrySync sync = EntrySync::kNow);
+// Writes the folder entries of deferred replacements to the disk.
+void SyncFolderEntries();
+// How many folders wait for that.
+size_t PendingFolderSyncs();
 
 // File times in 100-nanosecond units since 1601-01-01 (UTC), as Windows keeps them.
 struct FileTimes {
@@ -59,6 +72,9 @@ public:
     bool OpenRead(const Path& path);
     // Creates or truncates, others may still read and write it.
     bool Create(const Path& path, uint32_t attributes);
+    // Creates a new file only: fails when anything stands at the path, which
+    // stays untouched.
+    bool CreateNew(const Path& path, uint32_t attributes);
     // Existing file only, for rewriting part of it in place.
     bool OpenReadWrite(const Path& path);
     // Reads until `length` bytes or the end of the file.

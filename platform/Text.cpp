@@ -3,8 +3,10 @@
 namespace platform {
 
 std::string ToUtf8(const std::u16string& text) {
+    // Room for the longest form, so that the text never moves: a moved
+    // buffer would leave a password behind in freed memory.
     std::string out;
-    out.reserve(text.size());
+    out.reserve(text.size() * 3);
     for (size_t i = 0; i < text.size(); ++i) {
         uint32_t cp = text[i];
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {

@@ -45,6 +45,7 @@
 #define IDC_PROGRESS_COUNT 1024
 #define IDC_PROGRESS_DESTINATION 1025
 #define IDC_PROGRESS_FILE_LABEL 1026
+#define IDC_PROGRESS_TOTAL 1027
 
 // Change password (OK and Cancel are IDOK and IDCANCEL).
 #define IDC_CHANGE_OLD 98
@@ -74,6 +75,7 @@
 #define IDC_LOGIN_LOST 92
 #define IDC_LOGIN_PASSWORD 98
 #define IDC_LOGIN_INCORRECT 1003
+#define IDC_LOGIN_CAPS_LOCK 1004
 
 // Reset confirmation: IDOK "Reset Password", IDCANCEL "Cancel".
 
@@ -101,8 +103,19 @@
 #define IDM_TOOLS_INIT_DRIVE 32781
 #define IDM_TOOLS_OPTIONS 40001
 #define IDM_HELP_ABOUT 104
-// Ctrl+A, handled by the file list itself.
+// Ctrl+A: every row of the list when the list has the focus.
 #define IDM_SELECT_ALL 32791
+#define IDM_EDIT_CUT 32792
+#define IDM_EDIT_COPY 32793
+#define IDM_EDIT_PASTE 32794
+// Keys with no menu item of their own: what they do depends on the pane
+// that has the focus.
+#define IDM_KEY_OPEN 32795
+#define IDM_KEY_PARENT_FOLDER 32796
+#define IDM_KEY_NEXT_PANE 32797
+#define IDM_KEY_CONTEXT_MENU 32798
+#define IDM_KEY_NEW_FOLDER 32799
+#define IDM_KEY_RENAME 32800
 // The file list's child id; F5 is bound to Refresh instead, as users expect.
 #define IDM_F5 32771
 
@@ -120,6 +133,14 @@
 #define IDM_CTX_COPY 109
 #define IDM_CTX_PASTE 110
 #define IDM_CTX_ASSOCIATED 300
+// Items of the folder tree's context menu, acting on the tree's folder.
+#define IDM_CTX_OPEN_IN_LIST 111
+#define IDM_CTX_FOLDER_ENCRYPT 112
+#define IDM_CTX_FOLDER_DECRYPT 113
+#define IDM_CTX_FOLDER_DECRYPT_TO 114
+#define IDM_CTX_FOLDER_DELETE 115
+#define IDM_CTX_FOLDER_RENAME 116
+#define IDM_CTX_NEW_FOLDER 117
 
 // Child windows of the main window.
 #define IDC_STATUSBAR 91
@@ -165,6 +186,10 @@
 #define IDB_TB_CREATE 147
 #define IDB_TB_DELETE 152
 #define IDB_TB_REFRESH 153
+// The same toolbar pictures drawn at 150 % and at 200 %: their ids are the
+// 100 % ids plus these.
+#define IDB_TB_SCALE150_OFFSET 3000
+#define IDB_TB_SCALE200_OFFSET 4000
 
 // ------------------------------------------------------------- cursors --
 #define IDC_CURSOR_DRAG_FILES 155

@@ -15,3 +15,9 @@ bool DeleteContentsPattern(const platform::Path& folder, platform::Path* out) {
     *out = std::move(pattern);
     return true;
 }
+
+DeleteKind DeleteKindOf(uint32_t attributes) {
+    if (attributes & kAttrReparsePoint) return DeleteKind::kLink;
+    if (attributes & platform::kAttrDirectory) return DeleteKind::kFolder;
+    return DeleteKind::kFile;
+}

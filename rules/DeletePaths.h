@@ -3,6 +3,7 @@
 // would then delete.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/Capacities.h"
@@ -18,3 +19,14 @@ bool DeleteEntryPath(const platform::Path& path, const std::u16string& name, pla
 // "<folder>\*.*", the pattern that enumerates a folder's contents; false when
 // it does not fit.
 bool DeleteContentsPattern(const platform::Path& folder, platform::Path* out);
+
+// The attribute a file system sets on a link or junction (a reparse point).
+constexpr uint32_t kAttrReparsePoint = 0x400;
+
+// How the walk removes an entry it found, by the attributes its listing gave.
+enum class DeleteKind {
+    kFile,    // deleted as a file
+    kLink,    // a link or junction, removed itself: its target lies outside what was chosen
+    kFolder,  // emptied first, then removed
+};
+DeleteKind DeleteKindOf(uint32_t attributes);

@@ -6,6 +6,7 @@
 
 #include "engine/Container.h"
 #include "platform/Text.h"
+#include "rules/LayoutRecord.h"
 
 const std::array<ListColumnInfo, kListColumnCount> kListColumns = {{
     {u"Filename", 240, false},
@@ -70,7 +71,24 @@ std::array<int, kListColumnCount> ListColumnWidths(int clientWidth, bool showAtt
     return widths;
 }
 
+std::array<int, kListColumnCount> FittedColumnWidths(int clientWidth, bool showAttributes,
+                                                     const std::array<int, kListColumnCount>& chosen,
+                                                     const std::array<int, kListColumnCount>& least, int slack) {
+    std::array<int, kListColumnCount> widths{};
+    int others = slack;
+    for (int column = 1; column < kListColumnCount; ++column) {
+        widths[column] = std::max(chosen[column], least[column]);
+        if (column == kColumnAttributes && !showAttributes) widths[column] = 0;
+        others += widths[column];
+    }
+    widths[kColumnName] = std::max({0, least[kColumnName], clientWidth - others});
+    return widths;
+}
+
 bool IsHiddenListName(const std::u16string& name) {
+    // The drive's layout file and its staging copy, named for themselves so
+    // that they stay hidden whatever becomes of the rule for program names.
+    if (name == kLayoutFileName || name == kLayoutTempFileName) return true;
     return Contains(name, u"Vaultkeep") || Contains(name, u"utorun.inf") || (!name.empty() && name[0] == u'.') ||
            IsStagingName(name);
 }

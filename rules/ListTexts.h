@@ -44,6 +44,16 @@ extern const std::array<ListColumnInfo, kListColumnCount> kListColumns;
 // client width, never less than 0.
 std::array<int, kListColumnCount> ListColumnWidths(int clientWidth, bool showAttributes);
 
+// Widths for a refresh once the columns may have been resized: Encrypted,
+// Size, Last Modified and Attributes keep the `chosen` width but never less
+// than `least` (what their header and texts need), Attributes is 0 when
+// hidden, and Filename takes the client width the others and `slack` leave,
+// never less than its own least width. With the initial widths as chosen,
+// no least widths and a slack of 50 this is ListColumnWidths.
+std::array<int, kListColumnCount> FittedColumnWidths(int clientWidth, bool showAttributes,
+                                                     const std::array<int, kListColumnCount>& chosen,
+                                                     const std::array<int, kListColumnCount>& least, int slack);
+
 // The program file, its configuration file, the drive's autorun file (whatever
 // the case of its first letter), dot-names and our own staging files. The
 // tests for the program's names are case-sensitive.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "crypto/SecureZero.h"
 #include "platform/DeleteFileReporting.h"
 #include "vault/VaultSession.h"
 
@@ -10,10 +11,7 @@ namespace {
 // Unwrapped copies of the file key do not outlive the transaction.
 struct LocalKey {
     CVaultKey block{};
-    ~LocalKey() {
-        volatile uint8_t* p = reinterpret_cast<volatile uint8_t*>(&block);
-        for (size_t i = 0; i < sizeof block; ++i) p[i] = 0;
-    }
+    ~LocalKey() { SecureZero(&block, sizeof block); }
 };
 
 CredentialOutcome Quit(int code) {

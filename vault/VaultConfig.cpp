@@ -1,6 +1,7 @@
 #include "vault/VaultConfig.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "crypto/ByteOrder.h"
@@ -10,6 +11,7 @@
 const char16_t kConfigFileName[] = u"Vaultkeep.dat";
 const char16_t kConfigTempFileName[] = u"Vaultkeep.new";
 const char16_t kLegacyConfigFileName[] = u"Vaultkept.dat";
+const char16_t kKeptConfigMark[] = u".kept-";
 
 CVaultConfig g_config;
 
@@ -115,7 +117,8 @@ SaveStatus CVaultConfig::Save(platform::WindowRef owner) {
     }
 
     const platform::Path path = FilePath();
-    const platform::Path temp = root_ + kConfigTempFileName;
+    // Beside the file it replaces, so that the replacement is one rename.
+    const platform::Path temp = path.substr(0, path.find_last_of(u"\\/") + 1) + kConfigTempFileName;
     const uint32_t oldAttributes = platform::GetAttributes(path);
     if (oldAttributes != platform::kInvalidAttributes) platform::SetAttributes(path, platform::kAttrHidden);
 
@@ -147,4 +150,96 @@ bool CVaultConfig::WriteNewFile(const platform::Path& path) {
 
     return file.Write(sealed, sizeof sealed) && file.Write(trailer.data(), trailer.size()) && file.Flush() &&
            file.Close();
+}
+
+namespace {
+
+// A configuration file is at most 43 135 bytes; a larger file at its name is
+// still kept whole, up to this.
+constexpr uint64_t kKeepLimitBytes = 16u << 20;
+constexpr int kKeptNameTries = 100;
+
+bool ReadWhole(const platform::Path& path, std::string* bytes) {
+    platform::File file;
+    uint64_t size = 0;
+    if (!file.OpenRead(path) || !file.Size(&size) || size > kKeepLimitBytes) return false;
+    bytes->assign(static_cast<size_t>(size), '\0');
+    size_t got = 0;
+    if (size > 0 && (!file.Read(&(*bytes)[0], bytes->size(), &got) || got != bytes->size())) return false;
+    // A file that grew while it was read is not kept in part.
+    char more = 0;
+    return file.Read(&more, 1, &got) && got == 0;
+}
+
+std::u16string Digits(unsigned value, int width) {
+    std::u16string text(static_cast<size_t>(width), u'0');
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        text[static_cast<size_t>(i)] = static_cast<char16_t>(u'0' + value % 10);
+    return text;
+}
+
+}  // namespace
+
+std::u16string KeptConfigName(const std::u16string& fileName, uint64_t fileTime) {
+    constexpr uint64_t kUnitsPerSecond = 10000000u;
+    constexpr int64_t kDaysFrom1601To1970 = 134774;
+    const uint64_t seconds = fileTime / kUnitsPerSecond;
+    const unsigned secondOfDay = static_cast<unsigned>(seconds % 86400);
+    // Days since 1970-01-01 to a civil date (proleptic Gregorian).
+    const int64_t z = static_cast<int64_t>(seconds / 86400) - kDaysFrom1601To1970 + 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned dayOfEra = static_cast<unsigned>(z - era * 146097);
+    const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const unsigned mp = (5 * dayOfYear + 2) / 153;
+    const unsigned day = dayOfYear - (153 * mp + 2) / 5 + 1;
+    const unsigned month = mp < 10 ? mp + 3 : mp - 9;
+    const int64_t year = static_cast<int64_t>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0);
+    return fileName + kKeptConfigMark + Digits(static_cast<unsigned>(year), 4) + Digits(month, 2) + Digits(day, 2) +
+           u"-" + Digits(secondOfDay / 3600, 2) + Digits(secondOfDay / 60 % 60, 2) + Digits(secondOfDay % 60, 2);
+}
+
+KeptConfig KeepConfigAside(const platform::Path& file, uint64_t nowFileTime) {
+    KeptConfig result;
+    std::string bytes;
+    if (!ReadWhole(file, &bytes)) {
+        result.error = u"it cannot be read whole";
+        return result;
+    }
+    const size_t cut = file.find_last_of(u"\\/") + 1;
+    const platform::Path folder = file.substr(0, cut);
+    const std::u16string prefix = file.substr(cut) + kKeptConfigMark;
+
+    // Every start that meets the same file would otherwise add a copy.
+    for (const std::u16string& name : platform::ListFolder(folder)) {
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::string earlier;
+        if (ReadWhole(folder + name, &earlier) && earlier == bytes) {
+            result.kept = true;
+            result.path = folder + name;
+            return result;
+        }
+    }
+
+    const std::u16string base = KeptConfigName(file.substr(cut), nowFileTime);
+    for (int attempt = 1; attempt <= kKeptNameTries; ++attempt) {
+        const platform::Path path = folder + base + (attempt == 1 ? u"" : u"-" + Digits(attempt, attempt < 10 ? 1 : 2));
+        platform::File copy;
+        if (!copy.CreateNew(path, platform::kAttrHidden)) {
+            if (platform::GetAttributes(path) != platform::kInvalidAttributes) continue;  // taken: the next name
+            break;
+        }
+        const bool written = (bytes.empty() || copy.Write(bytes.data(), bytes.size())) && copy.Flush();
+        if (!copy.Close() || !written) {
+            platform::RemoveFile(path);
+            break;
+        }
+        platform::SetAttributes(path, platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem);
+        result.kept = true;
+        result.created = true;
+        result.path = path;
+        return result;
+    }
+    result.error = u"no copy of it can be written beside it";
+    return result;
 }

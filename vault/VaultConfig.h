@@ -18,6 +18,7 @@ constexpr uint64_t kConfigMinFreeBytes = 64000;
 extern const char16_t kConfigFileName[];        // "Vaultkeep.dat"
 extern const char16_t kConfigTempFileName[];    // the new file before it replaces the old one
 extern const char16_t kLegacyConfigFileName[];  // "Vaultkept.dat", removed by a reset
+extern const char16_t kKeptConfigMark[];        // ".kept-": the configuration file's name, this, then the time
 
 enum class SaveStatus {
     kSaved,
@@ -81,7 +82,12 @@ public:
     // reserved words zero.
     void SetNewVaultDefaults(bool scramble);
 
-    platform::Path FilePath() const { return root_ + kConfigFileName; }
+    // The drive root's "Vaultkeep.dat", unless another file was named.
+    platform::Path FilePath() const { return file_.empty() ? root_ + kConfigFileName : file_; }
+    // Opens and saves `file` instead (a configuration kept aside, or one
+    // copied elsewhere); its volume figures are still the ones the key was
+    // built from.
+    void UseFile(const platform::Path& file) { file_ = file; }
     const platform::Path& root() const { return root_; }
 
     uint8_t record[kConfigRecordBytes] = {};
@@ -93,8 +99,26 @@ private:
     bool WriteNewFile(const platform::Path& path);
 
     platform::Path root_;
+    platform::Path file_;
     uint32_t sessionKeyId_ = 0;
 };
+
+// A configuration file that does not open here holds the only wrapped copies
+// of its drive's file key (the drive may have been cloned or reformatted, or
+// the file misread), so nothing may replace it before it is kept aside.
+struct KeptConfig {
+    bool kept = false;     // the file's bytes are whole under `path`
+    bool created = false;  // made now, rather than an earlier kept copy found holding the same bytes
+    platform::Path path;
+    std::u16string error;  // why it could not be kept
+};
+// Copies `file` beside itself as "<its name>.kept-YYYYMMDD-HHMMSS" (the UTC
+// time of `nowFileTime`; "-2", "-3" and on when that name is taken), made new
+// and hidden, so an earlier kept copy is never overwritten. An earlier kept
+// copy with the same bytes is named instead of making another.
+KeptConfig KeepConfigAside(const platform::Path& file, uint64_t nowFileTime);
+// "Vaultkeep.dat.kept-20261213-074205" for that moment.
+std::u16string KeptConfigName(const std::u16string& fileName, uint64_t fileTime);
 
 // The one configuration of the drive the program runs from.
 extern CVaultConfig g_config;

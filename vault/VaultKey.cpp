@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "crypto/SecureZero.h"
 #include "crypto/Tiger.h"
 #include "platform/FileSystem.h"
 #include "platform/LockedMemory.h"
@@ -34,17 +35,19 @@ bool HasMarker(const uint8_t* block) {
 // Three independent 32-byte blocks, no chaining between them.
 void WrapKeyBlock(const std::u16string& secret, CVaultKey& block, uint8_t* field) {
     PutMarker(block.marker);
-    const SecretKey key = HashSecret(secret);
+    SecretKey key = HashSecret(secret);
     CRijndael cipher;
     cipher.SetKey(key.data(), key.data(), 32);
+    SecureZero(key.data(), key.size());
     const uint8_t* in = reinterpret_cast<const uint8_t*>(&block);
     for (int i = 0; i < 3; ++i) cipher.EncryptBlock(in + 32 * i, field + 32 * i);
 }
 
 bool UnwrapKeyBlock(const std::u16string& secret, const uint8_t* field, CVaultKey& out) {
-    const SecretKey key = HashSecret(secret);
+    SecretKey key = HashSecret(secret);
     CRijndael cipher;
     cipher.SetKey(key.data(), key.data(), 32);
+    SecureZero(key.data(), key.size());
     uint8_t* plain = reinterpret_cast<uint8_t*>(&out);
     for (int i = 0; i < 3; ++i) cipher.DecryptBlock(field + 32 * i, plain + 32 * i);
     return HasMarker(out.marker);
@@ -55,8 +58,9 @@ SecretKey HashSecret(const std::u16string& text) {
     CTiger tiger;
     for (char16_t unit : text) {
         if (unit == 0) break;
-        const uint8_t bytes[2] = {static_cast<uint8_t>(unit), static_cast<uint8_t>(unit >> 8)};
+        uint8_t bytes[2] = {static_cast<uint8_t>(unit), static_cast<uint8_t>(unit >> 8)};
         tiger.Update(bytes, 2);
+        SecureZero(bytes, sizeof bytes);
     }
     tiger.Final(key.data());
     return key;

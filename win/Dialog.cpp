@@ -1,5 +1,6 @@
 #include "win/Dialog.h"
 
+#include "crypto/SecretText.h"
 #include "platform/win32/Wide.h"
 
 HINSTANCE AppInstance() { return GetModuleHandleW(nullptr); }
@@ -61,6 +62,14 @@ INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     }
+}
+
+void CDialog::ReadSecret(int id, size_t capacity, SecretText* secret) const {
+    wchar_t units[SecretText::kReservedUnits];
+    const int got = GetDlgItemTextW(hwnd_, id, units, static_cast<int>(SecretText::kReservedUnits));
+    secret->Assign(reinterpret_cast<const char16_t*>(units), got > 0 ? static_cast<size_t>(got) : 0);
+    secret->Truncate(capacity);
+    SecureZero(units, sizeof units);
 }
 
 std::u16string WindowText(HWND hwnd) {

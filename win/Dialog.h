@@ -7,6 +7,8 @@
 
 #include <string>
 
+class SecretText;
+
 HINSTANCE AppInstance();
 
 class CDialog {
@@ -35,6 +37,9 @@ protected:
     void End(INT_PTR result);
     HWND Item(int id) const { return GetDlgItem(hwnd_, id); }
     std::u16string ItemText(int id) const;
+    // A password or answer, as an entry of `capacity` units (terminator
+    // included) holds it, read without leaving a copy behind.
+    void ReadSecret(int id, size_t capacity, SecretText* secret) const;
     void SetItemText(int id, const std::u16string& text);
     void EnableItem(int id, bool enable) { EnableWindow(Item(id), enable); }
     void ShowItem(int id, bool show) { ShowWindow(Item(id), show ? SW_SHOW : SW_HIDE); }

@@ -1,14 +1,35 @@
 #include "win/MessagePump.h"
 
+#include <cwchar>
+
 namespace {
 
+HWND s_shortcutWindow = nullptr;
+
+bool IsEditBox(HWND window) {
+    wchar_t name[16] = {};
+    return GetClassNameW(window, name, 16) > 0 && _wcsicmp(name, L"Edit") == 0;
+}
+
 void Dispatch(MSG* message, HACCEL accelerators) {
-    if (accelerators && TranslateAcceleratorW(message->hwnd, accelerators, message)) return;
+    if (accelerators) {
+        HWND target = ShortcutTarget(message->hwnd);
+        if (target && TranslateAcceleratorW(target, accelerators, message)) return;
+    }
     TranslateMessage(message);
     DispatchMessageW(message);
 }
 
 }  // namespace
+
+void SetShortcutWindow(HWND window) { s_shortcutWindow = window; }
+
+HWND ShortcutTarget(HWND keyWindow) {
+    if (!s_shortcutWindow || !IsWindow(s_shortcutWindow)) return keyWindow;
+    if (!keyWindow || (keyWindow != s_shortcutWindow && !IsChild(s_shortcutWindow, keyWindow))) return nullptr;
+    if (IsEditBox(keyWindow)) return nullptr;
+    return s_shortcutWindow;
+}
 
 int RunMessageLoop(HACCEL accelerators) {
     MSG message;

@@ -575,6 +575,17 @@ public:
         return 0;
     }
 
+    // A plain file is read and written straight through its descriptor.
+    static int HandPlainFile(int fd, fuse_file_info* fi) {
+        if (fd < 0) return Errno();
+        OpenFile* file = new OpenFile;
+        file->container = false;
+        file->diskFd = fd;
+        file->refs = 1;
+        fi->fh = reinterpret_cast<uint64_t>(file);
+        return 0;
+    }
+
     int Open(const char* path, fuse_file_info* fi) {
         const std::string p = path;
         Found found;
@@ -585,13 +596,7 @@ public:
         if (!found.shown.container) {
             const int fd = open(found.disk().c_str(),
                                 (writing ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC | (fi->flags & O_TRUNC));
-            if (fd < 0) return Errno();
-            OpenFile* file = new OpenFile;
-            file->container = false;
-            file->diskFd = fd;
-            file->refs = 1;
-            fi->fh = reinterpret_cast<uint64_t>(file);
-            return 0;
+            return HandPlainFile(fd, fi);
         }
         OpenFile* file = found.open;
         if (!file) {
@@ -643,13 +648,7 @@ public:
         if (plainNew_) {
             const int fd = open((folderDisk + "/" + name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                 mode & 0777);
-            if (fd < 0) return Errno();
-            OpenFile* file = new OpenFile;
-            file->container = false;
-            file->diskFd = fd;
-            file->refs = 1;
-            fi->fh = reinterpret_cast<uint64_t>(file);
-            return 0;
+            return HandPlainFile(fd, fi);
         }
         OpenFile* file = new OpenFile;
         file->path = p;

@@ -1,5 +1,7 @@
 #include "cli/Terminal.h"
 
+#include "crypto/SecureZero.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -77,7 +79,7 @@ bool ReadTerminalSecret(const std::string& prompt, std::string* utf8, std::strin
         *error = "cannot turn off the terminal's echo; use --password-stdin";
         return false;
     }
-    utf8->clear();
+    SecureClear(*utf8);
     char c;
     for (;;) {
         const ssize_t n = read(tty.get(), &c, 1);
@@ -88,6 +90,7 @@ bool ReadTerminalSecret(const std::string& prompt, std::string* utf8, std::strin
         if (n <= 0 || c == '\n') break;
         if (c != '\r') *utf8 += c;
     }
+    c = 0;
     if (g_interrupted) {
         *error = "interrupted";
         return false;

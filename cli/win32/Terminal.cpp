@@ -1,5 +1,8 @@
 #include "cli/Terminal.h"
 
+#include "crypto/SecretText.h"
+#include "crypto/SecureZero.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -75,6 +78,7 @@ bool ReadTerminalSecret(const std::string& prompt, std::string* utf8, std::strin
     DWORD written = 0;
     WriteConsoleW(output.get(), text.c_str(), static_cast<DWORD>(text.size()), &written, nullptr);
     std::u16string line;
+    line.reserve(SecretText::kReservedUnits);
     {
         EchoOff echoOff(input.get());
         if (!echoOff.ok()) {
@@ -94,13 +98,18 @@ bool ReadTerminalSecret(const std::string& prompt, std::string* utf8, std::strin
             }
             if (end) break;
         }
+        SecureZero(buffer, sizeof buffer);
     }
     WriteConsoleW(output.get(), L"\r\n", 2, &written, nullptr);
     if (g_interrupted) {
+        SecureClear(line);
         *error = "interrupted";
         return false;
     }
-    *utf8 = platform::ToUtf8(line);
+    std::string converted = platform::ToUtf8(line);
+    SecureClear(line);
+    utf8->assign(converted);
+    SecureClear(converted);
     return true;
 }
 

@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include <memory>
+#include <mutex>
 #include <new>
+#include <set>
 
 #include "platform/Faults.h"
 #include "platform/Text.h"
@@ -71,7 +73,49 @@ bool FileExists(const Path& path) {
     return stat(Native(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+namespace {
+
+std::string FolderOf(const std::string& native) {
+    const size_t slash = native.rfind('/');
+    return slash == std::string::npos ? "." : native.substr(0, slash + 1);
+}
+
+void SyncFolder(const std::string& folder) {
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+}
+
+std::mutex g_pendingMutex;
+std::set<std::string> g_pendingFolders;
+
+// A program that ends normally leaves no replacement only in memory.
+struct SyncAtExit {
+    ~SyncAtExit() { SyncFolderEntries(); }
+} g_syncAtExit;
+
+}  // namespace
+
+void SyncFolderEntries() {
+    std::set<std::string> folders;
+    {
+        std::lock_guard<std::mutex> lock(g_pendingMutex);
+        folders.swap(g_pendingFolders);
+    }
+    for (const std::string& folder : folders) SyncFolder(folder);
+}
+
+size_t PendingFolderSyncs() {
+    std::lock_guard<std::mutex> lock(g_pendingMutex);
+    return g_pendingFolders.size();
+}
+
 bool RemoveFile(const Path& path) {
+    // A removal may be the last copy of what a deferred replacement put in
+    // place elsewhere: that entry reaches the disk first.
+    SyncFolderEntries();
     if (unlink(Native(path).c_str()) != 0) {
         SetLastError(errno);
         return false;
@@ -79,7 +123,7 @@ bool RemoveFile(const Path& path) {
     return true;
 }
 
-bool ReplaceAtomically(const Path& from, const Path& to) {
+bool ReplaceAtomically(const Path& from, const Path& to, EntrySync sync) {
     if (!faults::AllowWrite(to)) {
         SetLastError(kErrorDiskFull);
         return false;
@@ -89,13 +133,12 @@ bool ReplaceAtomically(const Path& from, const Path& to) {
         return false;
     }
     // The rename is durable only once the folder entry is on disk.
-    const std::string native = Native(to);
-    const size_t slash = native.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : native.substr(0, slash + 1);
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
+    const std::string folder = FolderOf(Native(to));
+    if (sync == EntrySync::kBeforeNextRemoval && FolderOf(Native(from)) == folder) {
+        std::lock_guard<std::mutex> lock(g_pendingMutex);
+        g_pendingFolders.insert(folder);
+    } else {
+        SyncFolder(folder);
     }
     return true;
 }
@@ -120,7 +163,8 @@ bool File::OpenRead(const Path& path) {
         SetLastError(EINVAL);
         return false;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK only kept the open from hanging on a FIFO; on the regular
+    // file it now is, reads and writes ignore it.
     handle_ = fd;
     path_ = path;
     return true;
@@ -145,6 +189,20 @@ bool File::Create(const Path& path, uint32_t attributes) {
     return true;
 }
 
+bool File::CreateNew(const Path& path, uint32_t attributes) {
+    Close();
+    const int fd = open(Native(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        SetLastError(errno);
+        return false;
+    }
+    handle_ = fd;
+    const uint32_t bits = attributes & kStoredBits;
+    fsetxattr(fd, kDosAttrName, &bits, sizeof bits, 0);
+    path_ = path;
+    return true;
+}
+
 bool File::OpenReadWrite(const Path& path) {
     Close();
     const int fd = open(Native(path).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
@@ -158,7 +216,8 @@ bool File::OpenReadWrite(const Path& path) {
         SetLastError(EINVAL);
         return false;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK only kept the open from hanging on a FIFO; on the regular
+    // file it now is, reads and writes ignore it.
     handle_ = fd;
     path_ = path;
     return true;

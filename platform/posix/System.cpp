@@ -8,6 +8,7 @@
 
 #include "platform/Faults.h"
 #include "platform/FileSystem.h"
+#include "platform/SecureRandom.h"
 #include "platform/Text.h"
 
 namespace platform {
@@ -64,11 +65,9 @@ Path DriveRootOf(const Path& path) {
 void EndProcessAbruptly(int code) { _exit(code); }
 
 bool NewGuid(uint8_t out[16]) {
-    const int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = read(fd, out, 16) == 16;
-    close(fd);
-    if (!ok) return false;
+    // One call to the system's generator: every container's IV is drawn
+    // here, and opening a device for each was a third of a small file's calls.
+    if (!SecureRandomBytes(out, 16)) return false;
     // Version 4 in Data3's high nibble (byte 7 of the little-endian layout), variant in Data4[0].
     out[7] = static_cast<uint8_t>((out[7] & 0x0F) | 0x40);
     out[8] = static_cast<uint8_t>((out[8] & 0x3F) | 0x80);

@@ -29,7 +29,11 @@ bool FileExists(const Path& path) {
 
 bool RemoveFile(const Path& path) { return DeleteFileW(W(path)) != 0; }
 
-bool ReplaceAtomically(const Path& from, const Path& to) {
+// The move is written through at once; nothing is ever deferred here.
+void SyncFolderEntries() {}
+size_t PendingFolderSyncs() { return 0; }
+
+bool ReplaceAtomically(const Path& from, const Path& to, EntrySync /*sync*/) {
     if (!faults::AllowWrite(to)) {
         ::SetLastError(ERROR_DISK_FULL);
         return false;
@@ -57,6 +61,16 @@ bool File::Create(const Path& path, uint32_t attributes) {
     // planted under a name the program writes is removed, never written through.
     const DWORD old = GetFileAttributesW(W(path));
     if (old != INVALID_FILE_ATTRIBUTES && !(old & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW(W(path));
+    HANDLE h = CreateFileW(W(path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                           attributes ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    handle_ = reinterpret_cast<intptr_t>(h);
+    path_ = path;
+    return true;
+}
+
+bool File::CreateNew(const Path& path, uint32_t attributes) {
+    Close();
     HANDLE h = CreateFileW(W(path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
                            attributes ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;

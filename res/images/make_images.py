@@ -16,7 +16,8 @@ edges stay crisp and only curves and diagonals are anti-aliased. Icons carry
 16, 24, 32 and 48 pixel images (32-bit with alpha plus the classic AND mask);
 the two program icons also carry a 256 pixel PNG image. Cursors are 32 x 32
 with the same two layers. Toolbar bitmaps are 24-bit and share one vertical
-gradient so that buttons, background strip and end image meet without seams.
+gradient so that buttons, background strip and end image meet without seams;
+they come in three sets, for 100, 150 and 200 % (96, 144 and 192 DPI).
 """
 
 import io
@@ -68,12 +69,18 @@ def _lerp(a, b, t):
 
 
 class Canvas:
-    """An RGBA picture of w x h target pixels, drawn at SS times that size."""
+    """An RGBA picture of w x h design pixels, drawn at SS times that size.
+    With a scale k (1.5, 2) the same design comes out k times larger: one
+    design pixel is k target pixels, so edges on whole design pixels stay on
+    whole target pixels at 200 % and on half ones at most at 150 %."""
 
-    def __init__(self, w, h, lw=1):
+    def __init__(self, w, h, lw=1, k=1):
         self.w, self.h = w, h
-        self.lw = lw  # outline thickness in target pixels
-        self.size = (w * SS, h * SS)
+        self.k = k
+        self.lw = lw  # outline thickness in design pixels
+        self.ss = round(SS * k)  # fine pixels per design pixel
+        self.out = (round(w * k), round(h * k))
+        self.size = (w * self.ss, h * self.ss)
         self.img = Image.new("RGBA", self.size, (0, 0, 0, 0))
 
     # masks, in target pixel coordinates (edges, not pixel centres)
@@ -84,7 +91,7 @@ class Canvas:
         m = self.blank()
         if x1 > x0 and y1 > y0:
             ImageDraw.Draw(m).rectangle(
-                [x0 * SS, y0 * SS, x1 * SS - 1, y1 * SS - 1], fill=255)
+                [x0 * self.ss, y0 * self.ss, x1 * self.ss - 1, y1 * self.ss - 1], fill=255)
         return m
 
     def rrect(self, x0, y0, x1, y1, r):
@@ -92,38 +99,38 @@ class Canvas:
         if x1 > x0 and y1 > y0:
             r = max(0, min(r, (x1 - x0) / 2, (y1 - y0) / 2))
             ImageDraw.Draw(m).rounded_rectangle(
-                [x0 * SS, y0 * SS, x1 * SS - 1, y1 * SS - 1],
-                radius=int(r * SS), fill=255)
+                [x0 * self.ss, y0 * self.ss, x1 * self.ss - 1, y1 * self.ss - 1],
+                radius=int(r * self.ss), fill=255)
         return m
 
     def ellipse(self, x0, y0, x1, y1):
         m = self.blank()
         if x1 > x0 and y1 > y0:
             ImageDraw.Draw(m).ellipse(
-                [x0 * SS, y0 * SS, x1 * SS - 1, y1 * SS - 1], fill=255)
+                [x0 * self.ss, y0 * self.ss, x1 * self.ss - 1, y1 * self.ss - 1], fill=255)
         return m
 
     def poly(self, pts):
         # The fill includes both end rows and columns of its outline: pull
         # the outline in by half a fine pixel so shapes cover [x0, x1).
         m = self.blank()
-        fine = inset_convex([(x * SS, y * SS) for x, y in pts], 0.5)
+        fine = inset_convex([(x * self.ss, y * self.ss) for x, y in pts], 0.5)
         ImageDraw.Draw(m).polygon(fine, fill=255)
         return m
 
     def pie(self, cx, cy, r, a0, a1):
         m = self.blank()
         ImageDraw.Draw(m).pieslice(
-            [(cx - r) * SS, (cy - r) * SS, (cx + r) * SS, (cy + r) * SS],
+            [(cx - r) * self.ss, (cy - r) * self.ss, (cx + r) * self.ss, (cy + r) * self.ss],
             a0, a1, fill=255)
         return m
 
     # paints
     def vgrad(self, c0, c1, y0, y1):
         col = Image.new("RGB", (1, self.size[1]))
-        span = max(1e-6, (y1 - y0) * SS)
+        span = max(1e-6, (y1 - y0) * self.ss)
         for row in range(self.size[1]):
-            t = min(1.0, max(0.0, (row + 0.5 - y0 * SS) / span))
+            t = min(1.0, max(0.0, (row + 0.5 - y0 * self.ss) / span))
             col.putpixel((0, row), _lerp(c0, c1, t))
         return col.resize(self.size, Image.NEAREST)
 
@@ -142,17 +149,17 @@ class Canvas:
         self.img.putalpha(a)
 
     def result(self):
-        return self.img.resize((self.w, self.h), Image.BOX)
+        return self.img.resize(self.out, Image.BOX)
 
     def overlay(self, draw, *args, **kwargs):
         """Draws a picture on top, first clearing a one-pixel gap around it
         so that it stands apart from what lies below."""
-        top = Canvas(self.w, self.h, self.lw)
+        top = Canvas(self.w, self.h, self.lw, self.k)
         solid = draw(top, *args, **kwargs)
         shape = top.img.getchannel("A")
         if solid is not None:
             shape = union(shape, solid)
-        small = shape.resize((self.w, self.h), Image.BOX)
+        small = shape.resize(self.out, Image.BOX)
         halo = small.point(lambda v: 255 if v > 24 else 0).filter(ImageFilter.MaxFilter(3))
         self.erase(halo.resize(self.size, Image.NEAREST))
         self.img.alpha_composite(top.img)
@@ -706,13 +713,25 @@ CURSORS = [
 
 
 # ---------------------------------------------------------------- toolbar --
-def bar_background(w):
-    img = Image.new("RGB", (w, BAR_HEIGHT))
+# The toolbar is drawn at 100, 150 and 200 %: the program picks the set
+# nearest its window's DPI (96, 144, 192) so that nothing is stretched.
+# Resource ids of the larger sets are those of the 100 % pictures plus these.
+SCALES = ((1, "", 0), (1.5, "_150", 3000), (2, "_200", 4000))
+
+
+def px(v, k):
+    return round(v * k)
+
+
+def bar_background(w, k=1):
+    h = px(BAR_HEIGHT, k)
+    line = max(1, round(k))
+    img = Image.new("RGB", (w, h))
     d = ImageDraw.Draw(img)
-    for yy in range(BAR_HEIGHT - 1):
-        d.line([(0, yy), (w - 1, yy)], fill=_lerp(BAR_TOP, BAR_BOTTOM, yy / (BAR_HEIGHT - 2)))
-    d.line([(0, 0), (w - 1, 0)], fill=WHITE)
-    d.line([(0, BAR_HEIGHT - 1), (w - 1, BAR_HEIGHT - 1)], fill=BAR_LINE)
+    for yy in range(h - line):
+        d.line([(0, yy), (w - 1, yy)], fill=_lerp(BAR_TOP, BAR_BOTTOM, yy / (h - line - 1)))
+    d.rectangle([0, 0, w - 1, line - 1], fill=WHITE)
+    d.rectangle([0, h - line, w - 1, h - 1], fill=BAR_LINE)
     return img
 
 
@@ -720,10 +739,10 @@ def caption_font(size=10):
     return ImageFont.truetype(os.path.join(FONT_DIR, "DejaVuSansCondensed.ttf"), size)
 
 
-def draw_caption(img, text, y_top):
+def draw_caption(img, text, y_top, k=1):
     """Centred caption; the hot outline runs along columns 0 and 50."""
     d = ImageDraw.Draw(img)
-    font = caption_font()
+    font = caption_font(px(10, k))
     x0, _, x1, _ = d.textbbox((0, 0), text, font=font)
     x = (img.size[0] - (x1 - x0)) // 2 - x0
     d.text((x, y_top), text, font=font, fill=(24, 36, 56))
@@ -774,27 +793,27 @@ BUTTONS = [
 ]
 
 
-def toolbar_button(caption, glyph):
-    img = bar_background(50)
-    c = Canvas(24, 24)
+def toolbar_button(caption, glyph, k=1):
+    img = bar_background(px(50, k), k)
+    c = Canvas(24, 24, k=k)
     glyph(c)
-    img.paste(c.result(), (13, 4), c.result())
-    draw_caption(img, caption, 29)
+    img.paste(c.result(), (px(13, k), px(4, k)), c.result())
+    draw_caption(img, caption, px(29, k), k)
     return img
 
 
-def toolbar_end():
+def toolbar_end(k=1):
     """The right-hand end of the strip: the program's mark and name."""
-    img = bar_background(256)
-    mark = icon_main(32)
-    img.paste(mark, (214, 7), mark)
+    img = bar_background(px(256, k), k)
+    mark = icon_main(px(32, k))
+    img.paste(mark, (px(214, k), px(7, k)), mark)
     d = ImageDraw.Draw(img)
-    bold = ImageFont.truetype(os.path.join(FONT_DIR, "DejaVuSans-Bold.ttf"), 18)
-    small = ImageFont.truetype(os.path.join(FONT_DIR, "DejaVuSans.ttf"), 10)
+    bold = ImageFont.truetype(os.path.join(FONT_DIR, "DejaVuSans-Bold.ttf"), px(18, k))
+    small = ImageFont.truetype(os.path.join(FONT_DIR, "DejaVuSans.ttf"), px(10, k))
     for text, font, y, colour in (("Vaultkeep", bold, 5, (29, 79, 145)),
                                   ("Personal Edition", small, 27, (84, 100, 122))):
         right = d.textbbox((0, 0), text, font=font)[2]
-        d.text((206 - right, y), text, font=font, fill=colour)
+        d.text((px(206, k) - right, px(y, k)), text, font=font, fill=colour)
     return img
 
 
@@ -805,10 +824,15 @@ def main():
         write_ico(os.path.join(HERE, name), [draw(s) for s in sizes])
     for _, name, badge in CURSORS:
         write_ico(os.path.join(HERE, name), [cursor_image(badge)], hotspot=(0, 0))
-    for _, name, caption, glyph in BUTTONS:
-        write_bmp(os.path.join(HERE, name), toolbar_button(caption, glyph))
-    write_bmp(os.path.join(HERE, "tb_background.bmp"), bar_background(1400))
-    write_bmp(os.path.join(HERE, "tb_end.bmp"), toolbar_end())
+    for k, suffix, _ in SCALES:
+        for _, name, caption, glyph in BUTTONS:
+            write_bmp(os.path.join(HERE, name.replace(".bmp", suffix + ".bmp")),
+                      toolbar_button(caption, glyph, k))
+        # The strip is one gradient repeated across; the larger sets carry a
+        # short piece of it, which the program tiles.
+        width = 1400 if k == 1 else px(16, k)
+        write_bmp(os.path.join(HERE, "tb_background" + suffix + ".bmp"), bar_background(width, k))
+        write_bmp(os.path.join(HERE, "tb_end" + suffix + ".bmp"), toolbar_end(k))
 
 
 if __name__ == "__main__":

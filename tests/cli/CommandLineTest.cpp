@@ -286,6 +286,38 @@ TEST_F(CommandLineTest, AContainerIsNamedByTheNameLsShows) {
     EXPECT_EQ(Run("decrypt Docs/absent.txt").code, 2);
 }
 
+TEST_F(CommandLineTest, AConfigurationKeptAsideOpensWithItsOldVolumesFigures) {
+    WriteAll(drive / u"letter.txt", "written before the stick was cloned");
+    ASSERT_EQ(0, Run("encrypt letter.txt").code);
+    // The window's setup on the clone kept the old file aside, then wrote a vault of its own.
+    const KeptConfig kept = KeepConfigAside(g_config.FilePath(), 13441621325ull * 10000000ull);
+    ASSERT_TRUE(kept.kept);
+    const std::string keptOption = "--config " + Quoted(platform::ToUtf8(kept.path)) + " ";
+    Restart();
+    g_config.BuildConfigKey(drive.path(), platform::VolumeFacts{0x5678DCBA, 8, 424242});
+    SetUpVault(u"new password", u"another answer");
+    const char newFigures[] = "--volume-serial 5678-DCBA --sectors-per-cluster 8 --clusters 424242";
+
+    const Result drivesOwn = Run("decrypt letter.txt", "secret12\n", newFigures);
+    EXPECT_EQ(5, drivesOwn.code) << "the new configuration holds another key; " << drivesOwn.err;
+    const Result keptWithNewFigures = Run(keptOption + "decrypt letter.txt", "secret12\n", newFigures);
+    EXPECT_EQ(4, keptWithNewFigures.code) << keptWithNewFigures.err;
+    EXPECT_NE(std::string::npos, keptWithNewFigures.err.find(platform::ToUtf8(kept.path))) << keptWithNewFigures.err;
+
+    const Result status = Run(keptOption + "status", "");
+    EXPECT_EQ(0, status.code) << status.err;
+    EXPECT_NE(std::string::npos, status.out.find("Opens here:     yes")) << status.out;
+    const Result decrypted = Run(keptOption + "decrypt letter.txt");
+    ASSERT_EQ(0, decrypted.code) << decrypted.err;
+    EXPECT_EQ("written before the stick was cloned", ReadAll(drive / u"letter.txt"));
+
+    const Result missing = Run("--config " + Quoted(rootText + "absent.dat") + " status", "");
+    EXPECT_EQ(3, missing.code);
+    EXPECT_NE(std::string::npos, missing.err.find("no configuration file")) << missing.err;
+    const Result init = Run(keptOption + "init", "");
+    EXPECT_EQ(2, init.code) << "init writes the drive's own configuration; " << init.err;
+}
+
 TEST_F(CommandLineTest, ConflictIsAskedAndAnsweredOnlyByYes) {
     WriteAll(drive / u"a.txt", "first");
     ASSERT_EQ(0, Run("encrypt a.txt").code);
@@ -481,6 +513,56 @@ TEST_F(CommandLineTest, VerifyFindsDamagedAndForeignContainers) {
     EXPECT_NE(std::string::npos, bad.out.find("stub.vxx: shorter than a container header")) << bad.out;
     EXPECT_NE(std::string::npos, bad.out.find("4 containers checked, 3 problems.")) << bad.out;
     EXPECT_EQ(std::string::npos, bad.out.find("plain.txt")) << bad.out;
+}
+
+// A damaged container is named for what is wrong with it, whether it is
+// given by name or met in a folder, in place or with --to; it is left as it
+// is, and nothing calls it unreadable or plain.
+TEST_F(CommandLineTest, DecryptSaysWhatIsWrongWithADamagedContainer) {
+    struct Case {
+        const char* name;
+        size_t cutTo;  // 0: the whole file
+        bool otherKeyId;
+        const char* reason;
+    };
+    const Case cases[] = {
+        // Cut at a container's size, so that only the payload's length tells.
+        {"cut at a container size", 552 + 17 * 60, false, "payload too short"},
+        {"cut anywhere", 3000, false, "payload too short"},
+        {"another vault's key id", 0, true, "belongs to another vault (key id "},
+    };
+    platform::CreateFolder(drive / u"In");
+    WriteAll(drive / u"In/sound.txt", "sound");
+    WriteAll(drive / u"In/damaged.txt", std::string(5000, 'd'));
+    ASSERT_EQ(0, Run("encrypt In").code);
+    const Path damaged = drive / u"In/" + ScrambledFileName(u"damaged.txt");
+    const Path sound = drive / u"In/" + ScrambledFileName(u"sound.txt");
+    const std::string original = ReadAll(damaged);
+    const std::string soundBytes = ReadAll(sound);
+    TempDir out;
+    for (const Case& c : cases) {
+        std::string bytes = c.cutTo ? original.substr(0, c.cutTo) : original;
+        if (c.otherKeyId) bytes[16] = static_cast<char>(bytes[16] ^ 0x5A);
+        const std::string commands[] = {"decrypt In/" + platform::ToUtf8(ScrambledFileName(u"damaged.txt")),
+                                        "decrypt In", "decrypt In --to " + Quoted(platform::ToUtf8(out.path()))};
+        for (const std::string& command : commands) {
+            SCOPED_TRACE(std::string(c.name) + ": " + command);
+            WriteAll(damaged, bytes);
+            WriteAll(sound, soundBytes);
+            platform::RemoveFile(drive / u"In/sound.txt");
+            platform::RemoveFile(out / u"In/sound.txt");
+            Result result = Run(command);
+            EXPECT_EQ(1, result.code) << result.err;
+            EXPECT_NE(std::string::npos,
+                      result.err.find(platform::ToUtf8(ScrambledFileName(u"damaged.txt")) + ": " + c.reason))
+                << result.err;
+            EXPECT_EQ(std::string::npos, result.err.find("failed to open input file")) << result.err;
+            EXPECT_EQ(std::string::npos, result.err.find("not encrypted")) << result.err;
+            EXPECT_EQ(bytes, ReadAll(damaged)) << "the damaged container is left as it is";
+            EXPECT_FALSE(platform::FileExists(drive / u"In/damaged.txt"));
+        }
+    }
+    EXPECT_EQ("sound", ReadAll(out / u"In/sound.txt")) << "the rest of the folder is decrypted";
 }
 
 // A container whose stored name climbs out of the folder is reported by name

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "plan/DecryptPlan.h"
+#include "platform/Faults.h"
 #include "tests/core/JobFixture.h"
 
 namespace {
@@ -89,7 +90,7 @@ TEST_P(ForgedStoredName, IsRefusedByNameAndNothingLandsOutside) {
         EXPECT_FALSE(plan.AddInPlace(forged, true));
         EXPECT_TRUE(plan.AddInPlace(sound, true));
         break;
-    case Way::kFolder: ASSERT_TRUE(plan.AddFolder(in + kSep, chosen, in + kSep)); break;
+    case Way::kFolder: ASSERT_TRUE(plan.AddFolder(in + kSep, chosen)); break;
     }
     EXPECT_NE(job.Run(), 2) << "cancelled";
 
@@ -110,6 +111,157 @@ TEST_P(ForgedStoredName, IsRefusedByNameAndNothingLandsOutside) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ForgedStoredName, ::testing::ValuesIn(AllCases()));
+
+class DecryptPlanTest : public JobFixture {
+protected:
+    // A container `name.vxx` (so that nothing of its own is in the plain
+    // file's way) holding `bytes` under the stored name `name`.
+    platform::Path ContainerBesideItsName(const platform::Path& folder, const std::u16string& name,
+                                          const std::string& bytes) {
+        const platform::Path plain = folder + kSep + name;
+        const platform::Path container = plain + u".vxx";
+        SealedFile(plain, bytes);
+        EXPECT_TRUE(platform::ReplaceAtomically(plain, container));
+        return container;
+    }
+};
+
+// A file already at the destination of a decryption that keeps its
+// container, or of a copy: replaced only after the question is answered Yes.
+struct OverwriteCase {
+    const char* name;
+    bool intoFolder;  // else a whole folder mirrored
+    bool container;   // else a plain file copied
+    int answer;
+};
+
+void PrintTo(const OverwriteCase& c, std::ostream* out) { *out << c.name; }
+
+class ExistingDestination : public DecryptPlanTest, public ::testing::WithParamInterface<OverwriteCase> {};
+
+TEST_P(ExistingDestination, IsReplacedOnlyOnYes) {
+    const OverwriteCase& c = GetParam();
+    const platform::Path in = drive / u"In";
+    const platform::Path chosen = drive / u"chosen";
+    ASSERT_TRUE(platform::CreateFolder(in));
+    ASSERT_TRUE(platform::CreateFolder(chosen));
+    platform::Path source = in + kSep + u"a.txt";
+    if (c.container)
+        source = ContainerBesideItsName(in, u"a.txt", "new bytes");
+    else
+        WriteAll(source, "new bytes");
+    const std::string sourceBytes = ReadAll(source);
+    const platform::Path existing = chosen + kSep + u"a.txt";
+    WriteAll(existing, "the user's own file");
+    prompt.Clear();
+    prompt.Answer(c.answer);
+
+    CDecryptJob job;
+    DecryptPlan plan(job, PlainObserver());
+    if (c.intoFolder)
+        plan.AddInto(source, chosen);
+    else
+        ASSERT_TRUE(plan.AddFolder(in + kSep, chosen));
+    EXPECT_NE(job.Run(), 2) << "cancelled";
+
+    ASSERT_EQ(prompt.shown().size(), 1u) << "asked once, before anything is replaced";
+    EXPECT_EQ(Printable(prompt.shown()[0].text),
+              "The file " + Printable(existing) + " already exists.   Would you like to overwrite it?");
+    EXPECT_EQ(Printable(prompt.shown()[0].caption), "Confirmation Required");
+    EXPECT_EQ(ReadAll(existing), c.answer == platform::kIdYes ? "new bytes" : "the user's own file");
+    EXPECT_EQ(ReadAll(source), sourceBytes) << "the source stays as it was";
+    EXPECT_EQ(plan.failures(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ExistingDestination,
+    ::testing::Values(OverwriteCase{"container into a folder, Yes", true, true, platform::kIdYes},
+                      OverwriteCase{"container into a folder, No", true, true, platform::kIdNo},
+                      OverwriteCase{"plain file into a folder, Yes", true, false, platform::kIdYes},
+                      OverwriteCase{"plain file into a folder, No", true, false, platform::kIdNo},
+                      OverwriteCase{"container in a folder tree, Yes", false, true, platform::kIdYes},
+                      OverwriteCase{"container in a folder tree, No", false, true, platform::kIdNo},
+                      OverwriteCase{"plain file in a folder tree, Yes", false, false, platform::kIdYes},
+                      OverwriteCase{"plain file in a folder tree, No", false, false, platform::kIdNo}));
+
+// A copy that fails after Yes leaves the file it was to replace as it was,
+// and is told with both paths.
+class CopyFailures : public DecryptPlanTest {
+protected:
+    struct Recorder : PlanObserver {
+        void CopyFailed(const platform::Path& from, const platform::Path& to, uint32_t) override {
+            failed.push_back(Printable(from) + " -> " + Printable(to));
+        }
+        std::vector<std::string> failed;
+    };
+    void TearDown() override {
+        platform::faults::Reset();
+        DecryptPlanTest::TearDown();
+    }
+};
+
+TEST_F(CopyFailures, KeepTheFileTheyWereToReplace) {
+    const platform::Path chosen = drive / u"chosen";
+    ASSERT_TRUE(platform::CreateFolder(chosen));
+    WriteAll(drive / u"a.txt", "new bytes");
+    const platform::Path existing = chosen + kSep + u"a.txt";
+    WriteAll(existing, "the user's own file");
+    prompt.Answer(platform::kIdYes);
+    platform::faults::FailWritesUnder(chosen);
+
+    CDecryptJob job;
+    Recorder recorder;
+    DecryptPlan plan(job, recorder);
+    plan.AddInto(drive / u"a.txt", chosen);
+    platform::faults::Reset();
+
+    EXPECT_EQ(ReadAll(existing), "the user's own file");
+    EXPECT_EQ(ListNames(chosen), std::vector<std::u16string>{u"a.txt"}) << "a partial copy is left behind";
+    EXPECT_EQ(recorder.failed, std::vector<std::string>{Printable(drive / u"a.txt") + " -> " + Printable(existing)});
+    EXPECT_EQ(plan.failures(), 1);
+}
+
+// A folder mirrored into its own parent is mirrored onto itself: each
+// container's plain file lands beside it and the containers stay. A plain
+// file is never copied onto itself (which would empty it), and a container
+// whose plain file would take its own place is reported and kept.
+TEST_F(DecryptPlanTest, AFolderMirroredIntoItsParentLandsBesideItsContainers) {
+    const platform::Path docs = drive / u"Docs";
+    ASSERT_TRUE(platform::CreateFolder(docs));
+    const platform::Path beside = ContainerBesideItsName(docs, u"report.txt", "report");
+    WriteAll(docs + kSep + u"plain.txt", "plain");
+    const platform::Path ownName = docs + kSep + u"own.txt";
+    const std::string ownNameBytes = SealedFile(ownName, "own");
+    prompt.Clear();
+
+    CDecryptJob job;
+    DecryptPlan plan(job, PlainObserver());
+    ASSERT_TRUE(plan.AddFolder(docs, drive.path())) << "the parent is refused";
+    EXPECT_NE(job.Run(), 2) << "cancelled";
+
+    EXPECT_TRUE(prompt.shown().empty()) << Printable(prompt.shown().front().text);
+    EXPECT_EQ(ReadAll(docs + kSep + u"report.txt"), "report");
+    EXPECT_EQ(Decipher(beside), "report") << "the container stays";
+    EXPECT_EQ(ReadAll(docs + kSep + u"plain.txt"), "plain");
+    EXPECT_EQ(ReadAll(ownName), ownNameBytes) << "a container replaced by its own plain file";
+    EXPECT_EQ(plan.failures(), 1);
+}
+
+// Only the folder itself, however it is spelled, is no destination for it.
+TEST_F(DecryptPlanTest, AFolderIsRefusedAsItsOwnDestination) {
+    const platform::Path docs = drive / u"Docs";
+    ASSERT_TRUE(platform::CreateFolder(docs));
+    SealedFile(docs + kSep + u"a.txt", "a");
+    for (const platform::Path& chosen : {docs, docs + kSep}) {
+        prompt.Clear();
+        CDecryptJob job;
+        DecryptPlan plan(job, PlainObserver());
+        EXPECT_FALSE(plan.AddFolder(docs, chosen));
+        EXPECT_TRUE(job.items().empty());
+        ASSERT_EQ(prompt.shown().size(), 1u);
+        EXPECT_EQ(Printable(prompt.shown()[0].caption), "Directory Error");
+    }
+}
 
 TEST_F(JobFixture, CreateFoldersAboveMakesEveryMissingFolderButThePathItself) {
     const platform::Path file = drive / u"a" + kSep + u"b" + kSep + u"c" + kSep + u"file.txt";

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "engine/ContainerIo.h"
 #include "platform/Clock.h"
 #include "tests/core/JobFixture.h"
 
@@ -30,7 +31,10 @@ TEST_F(JobRoundTripTest, EverySizeOnEveryRoute) {
             const platform::Path plain = drive / u"data.bin";
             const std::string original = RandomBytes(size, static_cast<unsigned>(size));
             WriteAll(plain, original);
+            // A refused mapping streams a large file; a small one is read whole
+            // without a mapping, so only a zero bound streams it.
             platform::faults::DenyMappings(route == Route::kStreaming);
+            if (route == Route::kStreaming && size <= kIoChunk) SetInMemoryLimit(0);
             // A drive found full at the first write sends the job through the temporary folder.
             if (route == Route::kWorkFile) platform::faults::FailOnlyWrite(1);
 
@@ -43,6 +47,7 @@ TEST_F(JobRoundTripTest, EverySizeOnEveryRoute) {
             };
             EXPECT_EQ(EncryptInPlace(plain, &encrypt), 0);
             platform::faults::Reset();
+            SetInMemoryLimit(kMaxInMemoryBytes);
             EXPECT_EQ(throughWorkFile, route == Route::kWorkFile);
             if (route == Route::kInMemory && size > 0) {
                 EXPECT_EQ(Printable(ram), "Yes");

@@ -5,6 +5,7 @@
 
 #include "engine/Container.h"
 #include "platform/Text.h"
+#include "rules/LayoutRecord.h"
 #include "rules/ListTexts.h"
 #include "tests/core/VaultFixture.h"
 
@@ -20,6 +21,8 @@ TEST(ListHiddenNameTest, HidesTheProgramsOwnFilesDotNamesAndStagingFiles) {
     const Case cases[] = {
         {u"Vaultkeep.exe", true},
         {u"Vaultkeep.dat", true},
+        {kLayoutFileName, true},
+        {kLayoutTempFileName, true},
         {u"Old Vaultkeep backup.zip", true},
         {u"autorun.inf", true},
         {u"Autorun.inf", true},

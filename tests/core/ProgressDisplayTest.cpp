@@ -238,4 +238,68 @@ TEST(DecryptDisplayTest, PathsAreShownWholeWhenTheShortenedTextChanges) {
     EXPECT_EQ(Text(UpdateDecryptDisplay(job, state, kStart + kSecond).source), folder + "\\a.vxx");
 }
 
+TEST(CommandTotalTest, BytesOfTotalUseTheTotalsUnit) {
+    const struct {
+        uint64_t done, total;
+        const char* text;
+    } cases[] = {
+        {12897484, 41943040, "12.3 MB of 40.0 MB"},
+        {0, 41943040, "0.0 MB of 40.0 MB"},
+        {512, 1536, "0.5 KB of 1.5 KB"},
+        {100, 900, "100 bytes of 900 bytes"},
+        {0, 0, "0 bytes of 0 bytes"},
+        {1073741824, 5368709120, "1.0 GB of 5.0 GB"},
+        {41943040, 41943040, "40.0 MB of 40.0 MB"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Printable(BytesOfTotal(c.done, c.total)), c.text);
+}
+
+// Both jobs show the whole command's bytes: the items before the current
+// one and the share of it done, never going back within an item (the
+// encryption's writing phase starts its fraction at 0 again).
+TEST(CommandTotalTest, TotalLineAddsTheItemsShareAndNeverGoesBack) {
+    const struct {
+        uint32_t index;
+        double fraction;
+        const char* text;
+    } ticks[] = {
+        {0, 0.0, "0.0 MB of 40.0 MB"},   {0, 0.5, "5.0 MB of 40.0 MB"},  {0, 1.0, "10.0 MB of 40.0 MB"},
+        {0, 0.25, "10.0 MB of 40.0 MB"}, {1, 0.0, "10.0 MB of 40.0 MB"}, {1, 0.5, "25.0 MB of 40.0 MB"},
+        {2, 2.0, "40.0 MB of 40.0 MB"},
+    };
+    const uint64_t sizes[] = {10 << 20, 30 << 20, 0};
+    for (const bool encrypt : {true, false}) {
+        ProgressDisplayState state = PastWarmUp();
+        for (const auto& t : ticks) {
+            ProgressSnapshot job = Running();
+            job.itemCount = 3;
+            job.currentIndex = t.index;
+            job.fraction = t.fraction;
+            job.totalBytes = 40 << 20;
+            job.bytesBefore = 0;
+            for (uint32_t i = 0; i < t.index; ++i) job.bytesBefore += sizes[i];
+            job.itemBytes = sizes[t.index];
+            const ProgressDisplayUpdate update = encrypt ? UpdateEncryptDisplay(job, state, kStart + kSecond)
+                                                         : UpdateDecryptDisplay(job, state, kStart + kSecond);
+            EXPECT_EQ(Text(update.total), t.text)
+                << (encrypt ? "encryption" : "decryption") << ", item " << t.index << " at " << t.fraction;
+        }
+    }
+    ProgressSnapshot single = Running();
+    single.totalBytes = single.itemBytes = 10 << 20;
+    ProgressDisplayState state = PastWarmUp();
+    EXPECT_EQ(Text(UpdateEncryptDisplay(single, state, kStart + kSecond).total), "") << "one file has its own line";
+}
+
+TEST(CommandTotalTest, CancelIsNotOfferedWhileTheJobHoldsItBack) {
+    for (const bool held : {false, true}) {
+        ProgressSnapshot job = Running();
+        job.cancelHeld = held;
+        ProgressDisplayState first, later = PastWarmUp();
+        EXPECT_EQ(UpdateEncryptDisplay(job, first, kStart + kSecond).cancelOffered, !held) << "while warming up";
+        EXPECT_EQ(UpdateEncryptDisplay(job, later, kStart + kSecond).cancelOffered, !held);
+        EXPECT_EQ(UpdateDecryptDisplay(job, later, kStart + kSecond).cancelOffered, !held);
+    }
+}
+
 }  // namespace

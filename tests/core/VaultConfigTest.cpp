@@ -5,6 +5,7 @@
 
 #include "crypto/Rijndael.h"
 #include "platform/Text.h"
+#include "rules/ListTexts.h"
 #include "tests/core/VaultFixture.h"
 
 #ifndef _WIN32
@@ -308,6 +309,102 @@ TEST_F(VaultConfigTest, RealFullDrive) {
     platform::RemoveFile(filler);
     platform::SetAttributes(g_config.FilePath(), platform::kAttrNormal);
     platform::RemoveFile(g_config.FilePath());
+}
+
+// 2026-12-13 07:42:05 UTC in 100-nanosecond units since 1601.
+constexpr uint64_t kKeepMoment = 13441621325ull * 10000000ull;
+
+TEST(KeptConfigNameTest, CarriesTheUtcMomentAndStaysOffTheFileList) {
+    struct Case {
+        uint64_t fileTime;
+        const char16_t* name;
+    };
+    const Case cases[] = {
+        {kKeepMoment, u"Vaultkeep.dat.kept-20261213-074205"},
+        {11644473600ull * 10000000ull, u"Vaultkeep.dat.kept-19700101-000000"},
+        // A leap day and the last second of a year.
+        {13380163199ull * 10000000ull + 9999999ull, u"Vaultkeep.dat.kept-20241231-235959"},
+        {13353638400ull * 10000000ull, u"Vaultkeep.dat.kept-20240229-000000"},
+    };
+    for (const Case& c : cases) {
+        const std::u16string name = KeptConfigName(kConfigFileName, c.fileTime);
+        EXPECT_EQ(Printable(name), Printable(c.name));
+        EXPECT_TRUE(IsHiddenListName(name)) << Printable(name) << " would be listed and walked as a user's file";
+    }
+}
+
+TEST_F(VaultConfigTest, AFileThatDoesNotOpenIsKeptWholeBesideItNeverOverEarlierOnes) {
+    SetUpVault(u"password", u"answer");
+    const Path file = g_config.FilePath();
+    const std::string original = ReadAll(file);
+
+    const KeptConfig first = KeepConfigAside(file, kKeepMoment);
+    ASSERT_TRUE(first.kept) << Printable(first.error);
+    EXPECT_TRUE(first.created);
+    EXPECT_EQ(Printable(first.path), Printable(drive / u"Vaultkeep.dat.kept-20261213-074205"));
+    EXPECT_EQ(ReadAll(first.path), original);
+    EXPECT_EQ(ReadAll(file), original) << "keeping a copy must leave the file itself alone";
+    EXPECT_TRUE(platform::GetAttributes(first.path) & platform::kAttrReadOnly);
+
+    // The same bytes met again (setup left, the program started again): no second copy.
+    const KeptConfig again = KeepConfigAside(file, kKeepMoment + 10000000ull * 60);
+    ASSERT_TRUE(again.kept);
+    EXPECT_FALSE(again.created);
+    EXPECT_EQ(Printable(again.path), Printable(first.path));
+
+    // Other bytes in the same second: a new name, the earlier copy untouched.
+    platform::SetAttributes(file, platform::kAttrNormal);
+    WriteAll(file, "a damaged configuration");
+    const KeptConfig other = KeepConfigAside(file, kKeepMoment);
+    ASSERT_TRUE(other.kept);
+    EXPECT_TRUE(other.created);
+    EXPECT_EQ(Printable(other.path), Printable(drive / u"Vaultkeep.dat.kept-20261213-074205-2"));
+    EXPECT_EQ(ReadAll(other.path), "a damaged configuration");
+    EXPECT_EQ(ReadAll(first.path), original);
+
+    // Whatever stands at the next name (even an unreadable folder) is passed over, never replaced.
+    WriteAll(file, "damaged once more");
+    ASSERT_TRUE(platform::CreateFolder(drive / u"Vaultkeep.dat.kept-20261213-074205-3"));
+    const KeptConfig third = KeepConfigAside(file, kKeepMoment);
+    ASSERT_TRUE(third.kept);
+    EXPECT_EQ(Printable(third.path), Printable(drive / u"Vaultkeep.dat.kept-20261213-074205-4"));
+    EXPECT_TRUE(platform::IsFolder(drive / u"Vaultkeep.dat.kept-20261213-074205-3"));
+}
+
+TEST_F(VaultConfigTest, AFileThatCannotBeReadIsNotReportedKept) {
+    const KeptConfig missing = KeepConfigAside(drive / kConfigFileName, kKeepMoment);
+    EXPECT_FALSE(missing.kept);
+    EXPECT_FALSE(missing.error.empty());
+    ASSERT_TRUE(platform::CreateFolder(drive / kConfigFileName));
+    EXPECT_FALSE(KeepConfigAside(drive / kConfigFileName, kKeepMoment).kept) << "a folder at the name";
+    EXPECT_EQ(ListNames(drive.path()).size(), 1u) << "nothing may be left beside it";
+}
+
+TEST_F(VaultConfigTest, AKeptFileOpensAndSavesInPlaceWithItsOldVolumesKey) {
+    SetUpVault(u"password", u"answer");
+    const KeptConfig kept = KeepConfigAside(g_config.FilePath(), kKeepMoment);
+    ASSERT_TRUE(kept.kept);
+    const std::string keptBytes = ReadAll(kept.path);
+    platform::SetAttributes(g_config.FilePath(), platform::kAttrNormal);
+    platform::RemoveFile(g_config.FilePath());
+
+    Restart();
+    EXPECT_FALSE(g_config.Load());
+    g_config.UseFile(kept.path);
+    ASSERT_TRUE(g_config.Load());
+    ASSERT_TRUE(LoginCheck(u"password"));
+    EXPECT_TRUE(FileKeyIsSetupKey(g_vaultKey));
+
+    // A password change through it rewrites the kept file, not the drive's.
+    WrapWithPassword(u"new password", g_vaultKey);
+    ASSERT_EQ(g_config.Save(nullptr), SaveStatus::kSaved);
+    EXPECT_NE(ReadAll(kept.path), keptBytes);
+    EXPECT_FALSE(platform::FileExists(drive / kConfigFileName));
+    EXPECT_FALSE(platform::FileExists(drive / kConfigTempFileName));
+    Restart();
+    g_config.UseFile(kept.path);
+    ASSERT_TRUE(g_config.Load());
+    EXPECT_TRUE(LoginCheck(u"new password"));
 }
 
 }  // namespace

@@ -167,4 +167,37 @@ bool ClickAt(HWND window, int x, int y) {
            PostMessageW(window, WM_LBUTTONUP, 0, point);
 }
 
+std::wstring StatusPartText(const Process& process, HWND statusBar, int part) {
+    RemoteBlock block(process.id(), kTextUnits * sizeof(wchar_t));
+    if (!block.ok()) return L"";
+    const wchar_t empty = L'\0';
+    block.Write(0, &empty, sizeof empty);
+    DWORD_PTR length = 0;
+    if (!Send(statusBar, SB_GETTEXTLENGTHW, part, 0, &length) || LOWORD(length) >= kTextUnits) return L"";
+    DWORD_PTR ignored = 0;
+    if (!Send(statusBar, SB_GETTEXTW, part, reinterpret_cast<LPARAM>(block.at(0)), &ignored)) return L"";
+    return ReadText(block, 0);
+}
+
+std::vector<int> HeaderSortArrows(const Process& process, HWND list) {
+    std::vector<int> arrows;
+    DWORD_PTR header = 0;
+    if (!Send(list, LVM_GETHEADER, 0, 0, &header) || !header) return arrows;
+    DWORD_PTR count = 0;
+    if (!Send(reinterpret_cast<HWND>(header), HDM_GETITEMCOUNT, 0, 0, &count)) return arrows;
+    RemoteBlock block(process.id(), sizeof(HDITEMW));
+    if (!block.ok()) return arrows;
+    for (int index = 0; index < static_cast<int>(count); ++index) {
+        HDITEMW item{};
+        item.mask = HDI_FORMAT;
+        DWORD_PTR done = 0;
+        if (!block.Write(0, &item, sizeof item) ||
+            !Send(reinterpret_cast<HWND>(header), HDM_GETITEMW, index, reinterpret_cast<LPARAM>(block.at(0)), &done) ||
+            !done || !block.Read(0, &item, sizeof item))
+            return {};
+        arrows.push_back(item.fmt & HDF_SORTUP ? 1 : item.fmt & HDF_SORTDOWN ? 2 : 0);
+    }
+    return arrows;
+}
+
 }  // namespace ui

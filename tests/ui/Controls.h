@@ -32,4 +32,11 @@ bool EditListLabel(HWND list, int index, const std::wstring& text);
 // messages a person's click produces.
 bool ClickAt(HWND window, int x, int y);
 
+// The text of part `part` of a status bar.
+std::wstring StatusPartText(const Process& process, HWND statusBar, int part);
+
+// The sort arrow of each column of a list view's header: 0 none, 1 up
+// (ascending), 2 down (descending). Empty when the header cannot be read.
+std::vector<int> HeaderSortArrows(const Process& process, HWND list);
+
 }  // namespace ui

@@ -14,6 +14,7 @@
 
 #include "commands/ClipboardCommands.h"
 #include "tests/win32/ExplorerWindowFixture.h"
+#include "tests/win32/OverwriteAnswers.h"
 
 namespace {
 
@@ -168,6 +169,45 @@ TEST_F(ClipboardTest, CopyAndPasteCopiesFilesAndWholeFolders) {
     EXPECT_EQ(ReadAll(At(u"Album\\inside.txt")), "inside");
     EXPECT_NE(ListIndex(u"Album"), -1);
 }
+
+// A file of the same name in the folder pasted into is the user's: it is
+// replaced only on Yes, and the rest of the clipboard comes across either way.
+struct PasteOverCase {
+    const char* name;
+    bool cut;
+    int button;
+};
+
+std::ostream& operator<<(std::ostream& out, const PasteOverCase& c) { return out << c.name; }
+
+class PasteOver : public ClipboardTest, public ::testing::WithParamInterface<PasteOverCase> {};
+
+TEST_P(PasteOver, AFileOfTheSameNameIsReplacedOnlyOnYes) {
+    const PasteOverCase& c = GetParam();
+    WriteAll(At(u"Target\\a.txt"), "the user's own");
+    Select({u"a.txt", u"Album"});
+    c.cut ? CutSelection() : CopySelection();
+    ASSERT_TRUE(Open(At(u"Target")));
+    {
+        OverwriteAnswers answers({{c.button}});
+        PasteFiles();
+        ASSERT_EQ(answers.texts.size(), 1u) << "replaced without asking";
+        EXPECT_EQ(Printable(answers.texts[0]),
+                  "The file " + Printable(At(u"Target\\a.txt")) + " already exists.   Would you like to overwrite it?");
+    }
+    const bool yes = c.button == IDOK;
+    EXPECT_EQ(ReadAll(At(u"Target\\a.txt")), yes ? "alpha" : "the user's own");
+    EXPECT_EQ(Exists(At(u"a.txt")), !(c.cut && yes)) << "declined, yet moved";
+    if (Exists(At(u"a.txt"))) EXPECT_EQ(ReadAll(At(u"a.txt")), "alpha");
+    EXPECT_EQ(ReadAll(At(u"Target\\Album\\inside.txt")), "inside") << "the rest of the clipboard";
+    EXPECT_TRUE(prompt_.shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PasteOver,
+                         ::testing::Values(PasteOverCase{"cut, Yes", true, IDOK},
+                                           PasteOverCase{"cut, No", true, IDCANCEL},
+                                           PasteOverCase{"copy, Yes", false, IDOK},
+                                           PasteOverCase{"copy, No", false, IDCANCEL}));
 
 struct ForeignCase {
     const char* name;

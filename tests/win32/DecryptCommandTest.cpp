@@ -2,6 +2,7 @@
 // question, into a chosen folder, whole folder trees, and the room check of
 // copies.
 #include "tests/win32/FileCommandFixture.h"
+#include "tests/win32/OverwriteAnswers.h"
 
 #include <winioctl.h>
 
@@ -18,40 +19,6 @@ namespace {
 
 using filecommands::FileCommandTest;
 using filecommands::Host;
-
-std::u16string ControlText(HWND control) {
-    wchar_t text[1100] = {};
-    GetWindowTextW(control, text, 1100);
-    return reinterpret_cast<const char16_t*>(text);
-}
-
-// Clicks the buttons of "Confirmation Required" dialogs in turn from inside
-// their modal loops, and keeps the texts they showed.
-class OverwriteAnswers {
-public:
-    explicit OverwriteAnswers(std::vector<int> buttons) : buttons_(std::move(buttons)) {
-        s_self = this;
-        timer_ = SetTimer(nullptr, 0, 50, &OverwriteAnswers::Tick);
-    }
-    ~OverwriteAnswers() {
-        KillTimer(nullptr, timer_);
-        s_self = nullptr;
-    }
-    std::vector<std::u16string> texts;
-
-private:
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-        if (!s_self) return;
-        HWND dialog = FindWindowW(nullptr, L"Confirmation Required");
-        if (!dialog || !IsWindowVisible(dialog) || s_self->next_ >= s_self->buttons_.size()) return;
-        s_self->texts.push_back(ControlText(GetDlgItem(dialog, IDC_CONFIRM_TEXT)));
-        PostMessageW(GetDlgItem(dialog, s_self->buttons_[s_self->next_++]), BM_CLICK, 0, 0);
-    }
-    static inline OverwriteAnswers* s_self = nullptr;
-    std::vector<int> buttons_;
-    size_t next_ = 0;
-    UINT_PTR timer_ = 0;
-};
 
 // Every file below `root`, as paths relative to it, sorted.
 void CollectFiles(const platform::Path& root, const platform::Path& relative, std::vector<std::string>* out) {
@@ -115,7 +82,8 @@ TEST_F(DecryptCommandTest, InPlaceAsksForEachExistingFileAndNoSkipsOnlyThatOne) 
     // The list sorts the same names by nothing else; answer by what is asked.
     const bool aFirst = g_fileList.GetSelectedPaths()[0] == kept;
     {
-        OverwriteAnswers answers(aFirst ? std::vector<int>{IDCANCEL, IDOK} : std::vector<int>{IDOK, IDCANCEL});
+        OverwriteAnswers answers(aFirst ? std::vector<Click>{{IDCANCEL}, {IDOK}}
+                                        : std::vector<Click>{{IDOK}, {IDCANCEL}});
         Run(command::kDecrypt);
         ASSERT_EQ(answers.texts.size(), 2u);
         const std::u16string& aText = aFirst ? answers.texts[0] : answers.texts[1];
@@ -145,6 +113,63 @@ TEST_F(DecryptCommandTest, DecryptToCopiesPlainFilesAndDecryptsContainers) {
     EXPECT_EQ(ReadAll(destination / u"plain.txt"), "plain");
     EXPECT_EQ(Decipher(container), "secret") << "the container stays";
     EXPECT_EQ(ReadAll(drive / u"plain.txt"), "plain");
+}
+
+// A file of the same name in the chosen folder is the user's own: it is
+// replaced only on Yes, for a container and for a plain file alike.
+TEST_F(DecryptCommandTest, DecryptToAsksBeforeItReplacesAFileInTheChosenFolder) {
+    MakeContainer(drive / u"secret.txt", "secret");
+    WriteAll(drive / u"plain.txt", "plain");
+    for (const int button : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(button == IDOK ? "Yes" : "No");
+        TempDir destination;
+        WriteAll(destination / u"secret.txt", "older secret");
+        WriteAll(destination / u"plain.txt", "older plain");
+        prompt.AnswerFolder(destination.path());
+        Show(drive.path());
+        Select({u"secret.txt", u"plain.txt"});
+        {
+            OverwriteAnswers answers({{button}, {button}});
+            Run(command::kDecryptTo);
+            ASSERT_EQ(answers.texts.size(), 2u) << "each existing file is asked about";
+            std::sort(answers.texts.begin(), answers.texts.end());
+            EXPECT_EQ(Printable(answers.texts[0]), "The file " + Printable(destination / u"plain.txt") +
+                                                       " already exists.   Would you like to overwrite it?");
+        }
+        EXPECT_TRUE(prompt.shown().empty()) << MessagesText();
+        EXPECT_EQ(ReadAll(destination / u"secret.txt"), button == IDOK ? "secret" : "older secret");
+        EXPECT_EQ(ReadAll(destination / u"plain.txt"), button == IDOK ? "plain" : "older plain");
+    }
+}
+
+// A copy that fails is told with the file and the system's reason, and the
+// files after it are still copied.
+TEST_F(DecryptCommandTest, DecryptToReportsACopyThatFails) {
+    WriteAll(drive / u"held.txt", "new");
+    WriteAll(drive / u"next.txt", "next");
+    TempDir destination;
+    WriteAll(destination / u"held.txt", "older");
+    // Another program holds the file in the chosen folder open for itself.
+    HANDLE held =
+        CreateFileW(platform::W(destination / u"held.txt"), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    prompt.AnswerFolder(destination.path());
+    Show(drive.path());
+    Select({u"held.txt", u"next.txt"});
+    {
+        OverwriteAnswers answers({{IDOK}});
+        Run(command::kDecryptTo);
+    }
+    CloseHandle(held);
+
+    ASSERT_EQ(prompt.shown().size(), 1u) << MessagesText();
+    const ShownMessage& shown = prompt.shown()[0];
+    EXPECT_EQ(Printable(shown.caption), "Copy Error");
+    EXPECT_EQ(shown.style, platform::kMbOk);
+    EXPECT_NE(shown.text.find(drive / u"held.txt"), std::u16string::npos) << MessagesText();
+    EXPECT_NE(shown.text.find(u"Windows message: "), std::u16string::npos) << MessagesText();
+    EXPECT_EQ(ReadAll(destination / u"next.txt"), "next");
+    EXPECT_EQ(ReadAll(drive / u"held.txt"), "new");
 }
 
 // A container whose stored name climbs out of the folder it is decrypted
@@ -230,18 +255,89 @@ TEST_F(FolderTree, ADestinationInsideTheTreeIsNotWalked) {
     EXPECT_EQ(ReadAll(drive / u"out\\top.txt"), "top");
 }
 
-TEST_F(FolderTree, ASelectedFolderIsRecreatedInTheChosenFolderAndEndsTheCommand) {
-    TempDir destination;
-    prompt.AnswerFolder(destination.path());
-    Select({u"Docs", u"top.txt"});
+// Every selected row is processed in its turn: each folder is mirrored into
+// a folder chosen for it, and the containers after it are decrypted in place.
+TEST_F(FolderTree, SelectedFoldersAreRecreatedInTheirChosenFoldersAndTheRestFollows) {
+    TempDir forDocs;
+    TempDir forPhotos;
+    prompt.AnswerFolder(forDocs.path());
+    prompt.AnswerFolder(forPhotos.path());
+    Select({u"Docs", u"Photos", u"top.txt"});
     Run(command::kDecrypt);
 
-    ASSERT_EQ(prompt.folderTitles().size(), 1u);
+    ASSERT_EQ(prompt.folderTitles().size(), 2u);
     EXPECT_EQ(Printable(prompt.folderTitles()[0]),
               "Select the destination folder to decrypt " + Printable(drive / u"Docs"));
-    EXPECT_EQ(FilesBelow(destination.path()), std::vector<std::string>{"Docs\\Old\\deep.txt"});
-    EXPECT_FALSE(platform::FileExists(drive / u"top.txt")) << "later selected rows are not processed";
+    EXPECT_EQ(Printable(prompt.folderTitles()[1]),
+              "Select the destination folder to decrypt " + Printable(drive / u"Photos"));
+    EXPECT_EQ(FilesBelow(forDocs.path()), std::vector<std::string>{"Docs\\Old\\deep.txt"});
+    EXPECT_EQ(FilesBelow(forPhotos.path()), std::vector<std::string>{"Photos\\plain.jpg"});
+    EXPECT_EQ(ReadAll(drive / u"top.txt"), "top") << "a selected container after the folders";
+    EXPECT_TRUE(prompt.shown().empty()) << MessagesText();
 }
+
+// The current folder, parent of the selected folder, is a sound choice: the
+// folder is mirrored onto itself, each plain file beside its container.
+TEST_F(FolderTree, TheParentOfASelectedFolderIsNoDirectoryError) {
+    const platform::Path container = drive / u"Docs\\Old\\" + ScrambledFileName(u"deep.txt");
+    ASSERT_TRUE(platform::FileExists(container));
+    WriteAll(drive / u"Docs\\plain.txt", "plain");
+    Show(drive.path());
+    prompt.AnswerFolder(drive.path());
+    Select({u"Docs"});
+    Run(command::kDecrypt);
+
+    EXPECT_TRUE(prompt.shown().empty()) << MessagesText();
+    EXPECT_EQ(ReadAll(drive / u"Docs\\Old\\deep.txt"), "deep");
+    EXPECT_EQ(Decipher(container), "deep") << "the container stays";
+    EXPECT_EQ(ReadAll(drive / u"Docs\\plain.txt"), "plain");
+}
+
+// Without scrambled names a container in a folder mirrored onto itself has
+// its plain file's own name: it is kept, and the user is told why.
+TEST_F(DecryptCommandTest, AContainerWhosePlainFileWouldTakeItsPlaceIsKeptAndTold) {
+    SetScramble(0);
+    ASSERT_TRUE(platform::CreateFolder(drive / u"Docs"));
+    const platform::Path container = MakeContainer(drive / u"Docs\\same.txt", "same");
+    ASSERT_EQ(container, drive / u"Docs\\same.txt");
+    const std::string before = ReadAll(container);
+    Show(drive.path());
+    prompt.AnswerFolder(drive.path());
+    Select({u"Docs"});
+    Run(command::kDecrypt);
+
+    ASSERT_EQ(prompt.shown().size(), 1u) << MessagesText();
+    EXPECT_EQ(Printable(prompt.shown()[0].caption), "Vaultkeep Error");
+    EXPECT_EQ(Printable(prompt.shown()[0].text).rfind("Cannot decrypt " + Printable(container), 0), 0u)
+        << MessagesText();
+    EXPECT_TRUE(ReadAll(container) == before) << "the container was replaced";
+}
+
+// Ticking "Apply this action to all remaining files" answers the rest of the
+// command: nothing more is asked, and every file is treated alike.
+class ApplyToAll : public FolderTree, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ApplyToAll, OneAnswerStandsForEveryRemainingFile) {
+    const int button = GetParam();
+    TempDir destination;
+    for (const char16_t* folder : {u"Docs", u"Docs\\Old", u"Photos"})
+        ASSERT_TRUE(platform::CreateFolder(destination / folder));
+    for (const char16_t* file : {u"top.txt", u"Docs\\Old\\deep.txt", u"Photos\\plain.jpg"})
+        WriteAll(destination / file, "older");
+    prompt.AnswerFolder(destination.path());
+    {
+        OverwriteAnswers answers({{button, true}, {button}, {button}});
+        Run(command::kDecrypt);
+        EXPECT_EQ(answers.texts.size(), 1u) << "asked again after an answer for all";
+    }
+    EXPECT_TRUE(prompt.shown().empty()) << MessagesText();
+    const bool yes = button == IDOK;
+    EXPECT_EQ(ReadAll(destination / u"top.txt"), yes ? "top" : "older");
+    EXPECT_EQ(ReadAll(destination / u"Docs\\Old\\deep.txt"), yes ? "deep" : "older");
+    EXPECT_EQ(ReadAll(destination / u"Photos\\plain.jpg"), yes ? "picture" : "older");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ApplyToAll, ::testing::Values(IDOK, IDCANCEL));
 
 TEST_F(FolderTree, FocusInTheTreeDecryptsTheTreesFolderDespiteASelection) {
     g_dirTree.SetRootPath(drive.path().substr(0, drive.path().size() - 1));

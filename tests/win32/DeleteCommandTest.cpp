@@ -148,8 +148,11 @@ TEST_F(DeleteCommandTest, ALinkToAFolderElsewhereIsRemovedWithoutFollowingIt) {
     WriteAll(elsewhere / u"precious.txt", "not part of the selection");
     MakeFolder(u"Docs");
     WriteAll(drive / u"Docs\\a.txt", "a");
+    // Wine's CreateSymbolicLink answers success and makes nothing: only a
+    // link that is there shows anything (the rule itself is tested natively).
     if (!CreateSymbolicLinkW(platform::W(drive / u"Docs\\link"), platform::W(elsewhere.path()),
-                             SYMBOLIC_LINK_FLAG_DIRECTORY))
+                             SYMBOLIC_LINK_FLAG_DIRECTORY) ||
+        GetFileAttributesW(platform::W(drive / u"Docs\\link")) == INVALID_FILE_ATTRIBUTES)
         GTEST_SKIP() << "no folder links on this system";
     ShowFolder();
 

@@ -284,6 +284,48 @@ TEST_F(DialogTest, LoginRunsModallyAndOpensLostPassword) {
     EXPECT_EQ(Printable(question), "Name of my first cat?");
 }
 
+bool g_capsLockOn = false;
+bool ScriptedCapsLock() { return g_capsLockOn; }
+
+// A password typed with Caps Lock on looks right and is refused: a line says
+// so, checked when the dialog opens, when the password edit gets the focus
+// and on every key press there.
+TEST_F(DialogTest, LoginShowsCapsLockLineWhileCapsLockIsOn) {
+    VaultWith(u"Secret123", u"the answer");
+    SetCapsLockProbe(&ScriptedCapsLock);
+    g_capsLockOn = true;
+    CLoginDialog login;
+    const HWND dialog = login.Create(nullptr, IDD_LOGIN);
+    const HWND edit = GetDlgItem(dialog, IDC_LOGIN_PASSWORD);
+    EXPECT_TRUE(Shown(dialog, IDC_LOGIN_CAPS_LOCK)) << "on when the dialog opens";
+    EXPECT_EQ(Printable(Text(dialog, IDC_LOGIN_CAPS_LOCK)), "Caps Lock is on.");
+    const struct {
+        const char* action;
+        bool on;
+        std::function<void()> act;
+    } steps[] = {
+        {"Caps Lock pressed", false, [&] { SendMessageW(edit, WM_KEYDOWN, VK_CAPITAL, 0); }},
+        {"Caps Lock released", true, [&] { SendMessageW(edit, WM_KEYUP, VK_CAPITAL, 0xC0000001); }},
+        {"focus back from elsewhere", false, [&] { SendMessageW(edit, WM_SETFOCUS, 0, 0); }},
+        {"a letter typed", true, [&] { SendMessageW(edit, WM_KEYDOWN, 'A', 0); }},
+        {"text changed", false, [&] { SetText(dialog, IDC_LOGIN_PASSWORD, u"secret"); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.action);
+        g_capsLockOn = step.on;
+        step.act();
+        EXPECT_EQ(Shown(dialog, IDC_LOGIN_CAPS_LOCK), step.on);
+    }
+    g_capsLockOn = true;
+    SendMessageW(edit, WM_KEYUP, VK_CAPITAL, 0xC0000001);
+    SetText(dialog, IDC_LOGIN_PASSWORD, u"SECRET123");
+    Click(dialog, IDOK);
+    EXPECT_TRUE(Shown(dialog, IDC_LOGIN_INCORRECT)) << "both lines show together";
+    EXPECT_TRUE(Shown(dialog, IDC_LOGIN_CAPS_LOCK));
+    SetCapsLockProbe(nullptr);
+    DestroyWindow(dialog);
+}
+
 TEST_F(DialogTest, LoginExitClearsFlag) {
     VaultWith(u"Secret123", u"the answer");
     CLoginDialog login;
@@ -510,7 +552,8 @@ TEST_F(DialogTest, OptionsOkSavesAndCancelLeavesFile) {
         EXPECT_EQ(g_config.showAttributes(), 1u);
         EXPECT_EQ(g_config.idleCloseMinutes(), 0);
     }
-    const std::pair<const char16_t*, int32_t> texts[] = {{u"12abc", 12}, {u"abc", 0}, {u"  -5", -5}};
+    const std::pair<const char16_t*, int32_t> texts[] = {
+        {u"12", 12}, {u" +7 ", 7}, {u"  -5", -5}, {u"99999999999", 2147483647}};
     for (const auto& t : texts) {
         SCOPED_TRACE(Printable(t.first));
         COptionsDialog options;
@@ -529,6 +572,45 @@ TEST_F(DialogTest, OptionsOkSavesAndCancelLeavesFile) {
     EXPECT_TRUE(g_endings.empty());
 }
 
+// Text that is no number would be read as 0 and turn the idle close off
+// unseen: it is refused with a word, and the dialog stays for a new entry.
+TEST_F(DialogTest, OptionsRefuseMinutesThatAreNoNumber) {
+    VaultWith(u"password", u"the answer");
+    ASSERT_TRUE(LoginCheck(u"password"));
+    g_config.setIdleCloseMinutes(15);
+    ASSERT_EQ(g_config.Save(nullptr), SaveStatus::kSaved);
+    const std::string original = ReadAll(g_config.FilePath());
+    COptionsDialog options;
+    const HWND dialog = options.Create(nullptr, IDD_OPTIONS);
+    Click(dialog, IDC_OPTIONS_ATTRIBUTES);
+    for (const char16_t* text : {u"abc", u"12abc", u"", u"  ", u"1.5", u"- 3", u"+", u"30 minutes"}) {
+        SCOPED_TRACE(Printable(text));
+        prompt.Clear();
+        SetText(dialog, IDC_OPTIONS_MINUTES, text);
+        Click(dialog, IDOK);
+        ASSERT_EQ(prompt.shown().size(), 1u);
+        EXPECT_EQ(Printable(prompt.shown()[0].text),
+                  "Please enter the number of minutes, or 0 to disable the automatic close.");
+        EXPECT_EQ(Printable(prompt.shown()[0].caption), "Vaultkeep Options");
+        EXPECT_EQ(prompt.shown()[0].owner, static_cast<platform::WindowRef>(dialog));
+        EXPECT_TRUE(IsWindow(dialog)) << "the dialog stays for a new entry";
+        EXPECT_FALSE(options.accepted);
+        EXPECT_EQ(ReadAll(g_config.FilePath()), original);
+        EXPECT_EQ(g_config.idleCloseMinutes(), 15);
+        EXPECT_EQ(g_config.showAttributes(), 1u);
+    }
+    prompt.Clear();
+    SetText(dialog, IDC_OPTIONS_MINUTES, u"30");
+    Click(dialog, IDOK);
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_TRUE(options.accepted);
+    EXPECT_TRUE(prompt.shown().empty());
+    Restart();
+    ASSERT_TRUE(g_config.Load());
+    EXPECT_EQ(g_config.idleCloseMinutes(), 30);
+    EXPECT_EQ(g_config.showAttributes(), 0u);
+}
+
 // ------------------------------------------------------ confirm overwrite --
 
 TEST_F(DialogTest, ConfirmOverwriteAnswers) {
@@ -542,6 +624,33 @@ TEST_F(DialogTest, ConfirmOverwriteAnswers) {
         }
         EXPECT_EQ(answer, button == IDOK);
         EXPECT_EQ(Printable(shown), Printable(text));
+    }
+}
+
+// The box "Apply this action to all remaining files" goes back with the
+// answer, for Yes and for No.
+TEST_F(DialogTest, ConfirmOverwriteTellsAnAnswerForAllRemainingFiles) {
+    for (const int button : {IDOK, IDCANCEL}) {
+        OverwriteAnswer answer;
+        {
+            WhileModal act([&] {
+                const HWND dialog = FindDialog(L"Confirmation Required");
+                if (!dialog) return false;
+                SendMessageW(GetDlgItem(dialog, IDC_CONFIRM_APPLY_ALL), BM_CLICK, 0, 0);
+                PostMessageW(GetDlgItem(dialog, button), BM_CLICK, 0, 0);
+                return true;
+            });
+            answer = AskOverwrite(nullptr, u"The file S:\\a.txt already exists.");
+        }
+        EXPECT_EQ(answer.yes, button == IDOK);
+        EXPECT_TRUE(answer.forAll);
+    }
+    // Unticked, each question is asked.
+    {
+        WhileModal act([&] { return ClickIn(L"Confirmation Required", IDOK); });
+        const OverwriteAnswer answer = AskOverwrite(nullptr, u"The file S:\\b.txt already exists.");
+        EXPECT_TRUE(answer.yes);
+        EXPECT_FALSE(answer.forAll);
     }
 }
 
@@ -581,7 +690,7 @@ protected:
     }
 
     // From the worker: waits (bounded) until the dialog shows what is expected.
-    static bool WaitForText(const CEncryptJob& job, int id, const std::u16string& expected, std::u16string* seen) {
+    static bool WaitForText(const CJobBase& job, int id, const std::u16string& expected, std::u16string* seen) {
         for (int i = 0; i < 1000; ++i) {
             const HWND dialog = static_cast<HWND>(job.progressWindow.load());
             if (dialog) {
@@ -591,6 +700,33 @@ protected:
             Sleep(10);
         }
         return false;
+    }
+
+    // From the worker: waits (bounded) until the dialog's Cancel is shown and
+    // enabled, or hidden and disabled.
+    static bool WaitForCancelOffered(const CJobBase& job, bool offered) {
+        for (int i = 0; i < 1000; ++i) {
+            const HWND button = GetDlgItem(static_cast<HWND>(job.progressWindow.load()), IDCANCEL);
+            if (button && (IsWindowVisible(button) != FALSE) == offered &&
+                (IsWindowEnabled(button) != FALSE) == offered)
+                return true;
+            Sleep(10);
+        }
+        return false;
+    }
+
+    // Whether the control's text fits its width in the control's own font.
+    static bool FitsItsControl(HWND control) {
+        const std::u16string text = WindowText(control);
+        const HDC dc = GetDC(control);
+        const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, platform::W(text), static_cast<int>(text.size()), &extent);
+        SelectObject(dc, old);
+        ReleaseDC(control, dc);
+        RECT client{};
+        GetClientRect(control, &client);
+        return extent.cx <= client.right - client.left;
     }
 };
 
@@ -692,6 +828,160 @@ TEST_F(ProgressTest, DecryptUsesItsOwnTextsAndEndsWithOne) {
     EXPECT_EQ(Printable(label), "Decrypting file:");
     EXPECT_TRUE(ReadAll(drive / u"doc.out") == plain);
     EXPECT_FALSE(platform::FileExists(drive / u"doc.bin"));
+}
+
+// Putting a container in place of its plain file cannot be undone halfway:
+// Cancel is hidden and disabled meanwhile, a click that arrives anyway (queued
+// before, Escape, the close box) neither freezes the dialog nor makes the
+// completed item a failure, and it stops only the items after it.
+TEST_F(ProgressTest, CancelIsNotOfferedWhileAContainerIsPutInPlace) {
+    const struct {
+        const char* name;
+        bool click;
+        bool secondItem;
+        int result;
+    } cases[] = {
+        {"a queued click on the only item", true, false, 0},
+        {"a queued click with an item after it", true, true, 2},
+        {"no click", false, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string first = RandomBytes(300000, 5);
+        WriteAll(drive / u"first.bin", first);
+        WriteAll(drive / u"second.bin", "second");
+        CEncryptJob job;
+        job.AddWorkItem(MakeEncryptWorkItem(false, drive / u"first.bin", drive / u"first.bin", u"first.bin"));
+        if (c.secondItem)
+            job.AddWorkItem(MakeEncryptWorkItem(false, drive / u"second.bin", drive / u"second.bin", u"second.bin"));
+        bool hiddenWhileCopying = false, offeredAgain = false, dialogStayed = false;
+        job.onStatus = [&](const std::u16string& status) {
+            const uint32_t index = job.progress().Snapshot().currentIndex;
+            // Too little room for the file and its container: the work file's route.
+            if (status == u"Encrypting File" && index == 0) platform::faults::SetFreeBytes(10000);
+            if (status == u"Copying work file to destination - Can't abort") {
+                platform::faults::SetFreeBytes(-1);
+                hiddenWhileCopying = WaitForCancelOffered(job, false);
+                if (!c.click) return;
+                const HWND dialog = static_cast<HWND>(job.progressWindow.load());
+                DWORD_PTR answer = 0;
+                SendMessageTimeoutW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                                    reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)), SMTO_NORMAL, 10000,
+                                    &answer);
+                dialogStayed = IsWindow(dialog) && job.progressWindow.load() == dialog;
+            }
+            if (status == u"Encrypting" && index == 1) offeredAgain = WaitForCancelOffered(job, true);
+        };
+        EXPECT_EQ(job.Run(), c.result);
+        platform::faults::Reset();
+        EXPECT_TRUE(hiddenWhileCopying);
+        if (c.click) {
+            EXPECT_TRUE(dialogStayed) << "the click is not waited on";
+        }
+        EXPECT_TRUE(job.items().front().done);
+        EXPECT_TRUE(Decipher(drive / u"first.bin") == first) << "the container is in place";
+        EXPECT_TRUE(prompt.shown().empty());
+        if (c.secondItem && c.click) {
+            EXPECT_EQ(ReadAll(drive / u"second.bin"), "second") << "no item after Cancel";
+        }
+        if (c.secondItem && !c.click) {
+            EXPECT_TRUE(offeredAgain) << "the next item can be cancelled";
+            EXPECT_TRUE(Decipher(drive / u"second.bin") == "second");
+        }
+        prompt.Clear();
+    }
+}
+
+// After Cancel the worker may still show a message owned by the main window;
+// a message box does that by sending to its owner, which must be served while
+// the job waits for its worker.
+TEST_F(ProgressTest, AMessageShownAfterCancelReachesTheMainWindow) {
+    class OwnerServedPrompt : public ScriptedPrompt {
+    public:
+        int Message(platform::WindowRef owner, const std::u16string& text, const std::u16string& caption,
+                    uint32_t style) override {
+            DWORD_PTR answer = 0;
+            served.push_back(SendMessageTimeoutW(static_cast<HWND>(owner), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer) !=
+                             0);
+            return ScriptedPrompt::Message(owner, text, caption, style);
+        }
+        std::vector<bool> served;
+    };
+    const std::string plain = RandomBytes(2000000, 6);
+    WriteAll(drive / u"big.bin", plain);
+    SetJobView(nullptr);
+    ASSERT_EQ(EncryptInPlace(drive / u"big.bin"), 0);
+    InstallProgressDialogs();
+    const HWND main =
+        CreateWindowExW(0, L"STATIC", L"main", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(main, nullptr);
+    platform::SetMainWindow(main);
+    int result = 0;
+    std::vector<bool> served;
+    {
+        OwnerServedPrompt owned;
+        CDecryptJob job;
+        job.AddWorkItem(MakeDecryptWorkItem(true, drive / u"big.bin", drive / u"big.out"));
+        job.onStatus = [&](const std::u16string& status) {
+            if (status == u"Decrypting File") {
+                for (int i = 0; i < 1000 && !job.progressWindow.load(); ++i) Sleep(10);
+                PostMessageW(GetDlgItem(static_cast<HWND>(job.progressWindow.load()), IDCANCEL), BM_CLICK, 0, 0);
+                for (int i = 0; i < 1000 && !job.Aborted(); ++i) Sleep(10);
+            }
+            if (status == u"Aborting")
+                platform::ShowMessage(platform::MainWindow(), u"Shown after Cancel", u"Vaultkeep", platform::kMbOk);
+        };
+        result = job.Run();
+        served = owned.served;
+    }
+    platform::SetPrompt(&prompt);
+    platform::SetMainWindow(nullptr);
+    DestroyWindow(main);
+    EXPECT_EQ(result, 2);
+    ASSERT_EQ(served.size(), 1u);
+    EXPECT_TRUE(served[0]) << "the main window did not answer while the job waited for its worker";
+    EXPECT_FALSE(platform::FileExists(drive / u"big.out"));
+    EXPECT_TRUE(Decipher(drive / u"big.bin") == plain);
+}
+
+// Over many files both jobs tell which file of how many, and how many bytes
+// of the whole command are done, in a line nothing cuts.
+TEST_F(ProgressTest, ManyFilesShowTheCountAndTheWholeCommandsBytes) {
+    const char16_t* names[] = {u"a.bin", u"b.bin", u"c.bin"};
+    for (const bool encrypt : {true, false}) {
+        SCOPED_TRACE(encrypt ? "encryption" : "decryption");
+        SetJobView(nullptr);
+        for (const char16_t* name : names) {
+            WriteAll(drive / name, RandomBytes(1 << 20, name[0]));
+            if (!encrypt) {
+                ASSERT_EQ(EncryptInPlace(drive / name), 0);
+            }
+        }
+        InstallProgressDialogs();
+        CEncryptJob encryptJob;
+        CDecryptJob decryptJob;
+        CJobBase& job = encrypt ? static_cast<CJobBase&>(encryptJob) : decryptJob;
+        for (const char16_t* name : names) {
+            if (encrypt)
+                encryptJob.AddWorkItem(MakeEncryptWorkItem(false, drive / name, drive / name, name));
+            else
+                decryptJob.AddWorkItem(
+                    MakeDecryptWorkItem(true, drive / name, drive / (std::u16string(name) + u".out")));
+        }
+        bool countShown = false, totalShown = false, fits = false;
+        std::u16string count, total;
+        job.onStatus = [&](const std::u16string& status) {
+            if (status != (encrypt ? u"Encrypting" : u"Decrypting File")) return;
+            if (job.progress().Snapshot().currentIndex != 2) return;
+            countShown = WaitForText(job, IDC_PROGRESS_COUNT, u"3 of 3", &count);
+            totalShown = WaitForText(job, IDC_PROGRESS_TOTAL, u"2.0 MB of 3.0 MB", &total);
+            fits = FitsItsControl(GetDlgItem(static_cast<HWND>(job.progressWindow.load()), IDC_PROGRESS_TOTAL));
+        };
+        EXPECT_EQ(encrypt ? encryptJob.Run() : decryptJob.Run(), encrypt ? 0 : 1);
+        EXPECT_TRUE(countShown) << Printable(count);
+        EXPECT_TRUE(totalShown) << Printable(total);
+        EXPECT_TRUE(fits) << Printable(total);
+    }
 }
 
 }  // namespace

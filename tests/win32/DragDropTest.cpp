@@ -16,6 +16,7 @@
 #include "platform/Faults.h"
 #include "res/resource.h"
 #include "tests/win32/ExplorerWindowFixture.h"
+#include "tests/win32/OverwriteAnswers.h"
 
 namespace {
 
@@ -137,6 +138,29 @@ TEST_F(DragTest, ListDragOntoAListFolderHighlightsItAndMovesThere) {
     EXPECT_EQ(ReadAll(At(u"b.txt")), "bravo");
     EXPECT_FALSE(Dragging());
 }
+
+// A file of the same name in the folder dropped on is the user's: the move
+// replaces it only on Yes, and the other dragged items move either way.
+class ListDragOver : public DragTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ListDragOver, AFileOfTheSameNameIsReplacedOnlyOnYes) {
+    WriteAll(At(u"Target\\a.txt"), "the user's own");
+    Select({u"a.txt", u"Album"});
+    PressAndPullListItem(u"a.txt");
+    ASSERT_TRUE(g_fileList.dragging);
+    {
+        OverwriteAnswers answers({{GetParam()}});
+        ReleaseAt(ListItemPoint(u"Target"));
+        ASSERT_EQ(answers.texts.size(), 1u) << "replaced without asking";
+    }
+    const bool yes = GetParam() == IDOK;
+    EXPECT_EQ(ReadAll(At(u"Target\\a.txt")), yes ? "alpha" : "the user's own");
+    EXPECT_EQ(Exists(At(u"a.txt")), !yes);
+    EXPECT_EQ(ReadAll(At(u"Target\\Album\\inside.txt")), "inside");
+    EXPECT_FALSE(Dragging());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ListDragOver, ::testing::Values(IDOK, IDCANCEL));
 
 struct CancelCase {
     const char* name;
@@ -367,6 +391,27 @@ INSTANTIATE_TEST_SUITE_P(Places, ShellDrop,
                                            DropCase{"list folder", DropCase::kListFolder, u"Target"},
                                            DropCase{"list file", DropCase::kListFile, u""},
                                            DropCase{"empty list space", DropCase::kEmptyList, u""}));
+
+// Files from outside meet a file of their name in the folder: it is the
+// user's and is replaced only on Yes; the other dropped items come across.
+class ShellDropOver : public ShellDropTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShellDropOver, AFileOfTheSameNameIsReplacedOnlyOnYes) {
+    WriteAll(At(u"letter.txt"), "the user's own letter");
+    {
+        OverwriteAnswers answers({{GetParam()}});
+        Drop(g_fileList.hwnd(), ListEmptyPoint());
+        ASSERT_EQ(answers.texts.size(), 1u) << "replaced without asking";
+        EXPECT_EQ(Printable(answers.texts[0]),
+                  "The file " + Printable(At(u"letter.txt")) + " already exists.   Would you like to overwrite it?");
+    }
+    EXPECT_EQ(ReadAll(At(u"letter.txt")), GetParam() == IDOK ? "dear" : "the user's own letter");
+    EXPECT_EQ(ReadAll(At(u"Holiday\\beach.jpg")), "sand");
+    EXPECT_EQ(ReadAll(elsewhere_ / u"letter.txt"), "dear");
+    EXPECT_TRUE(prompt_.shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ShellDropOver, ::testing::Values(IDOK, IDCANCEL));
 
 TEST_F(ShellDropTest, DropOnTheTreesEmptySpaceCopiesNothing) {
     RECT client{};

@@ -2,6 +2,7 @@
 // selection, folders walked to any depth, and the import through the
 // open-file dialog.
 #include "tests/win32/FileCommandFixture.h"
+#include "tests/win32/OverwriteAnswers.h"
 
 #include "platform/Faults.h"
 #include "rules/TreePaths.h"
@@ -58,6 +59,58 @@ TEST_P(ImportFiles, EachChosenFileBecomesAContainerInTheCurrentFolderAndStays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ScrambleOption, ImportFiles, ::testing::Values(0u, 1u));
+
+// An imported file meets a file of its name in the current folder: a plain
+// file, or the container of that stored name (under its scrambled name when
+// the option is on). It is the user's and goes only on Yes.
+struct ImportOverCase {
+    const char* name;
+    uint32_t scramble;
+    bool existingIsContainer;
+    int button;
+};
+
+std::ostream& operator<<(std::ostream& out, const ImportOverCase& c) { return out << c.name; }
+
+class ImportOver : public EncryptCommandTest, public ::testing::WithParamInterface<ImportOverCase> {};
+
+TEST_P(ImportOver, AFileOfTheSameNameIsReplacedOnlyOnYes) {
+    const ImportOverCase& c = GetParam();
+    SetScramble(c.scramble);
+    ASSERT_TRUE(platform::CreateFolder(drive / u"Inbox"));
+    const platform::Path shownPath = drive / u"Inbox\\letter.doc";
+    const platform::Path existing =
+        c.existingIsContainer ? MakeContainer(shownPath, "the user's older letter") : shownPath;
+    if (!c.existingIsContainer) WriteAll(existing, "the user's older letter");
+    const std::string existingBytes = ReadAll(existing);
+    TempDir elsewhere;
+    WriteAll(elsewhere / u"letter.doc", "imported letter");
+    Show(drive / u"Inbox\\");
+    prompt.AnswerFiles({elsewhere / u"letter.doc"});
+    {
+        OverwriteAnswers answers({{c.button}});
+        Run(command::kEncrypt);
+        ASSERT_EQ(answers.texts.size(), 1u) << "replaced without asking";
+        EXPECT_EQ(Printable(answers.texts[0]),
+                  "The file " + Printable(shownPath) + " already exists.   Would you like to overwrite it?");
+    }
+    EXPECT_TRUE(prompt.shown().empty()) << MessagesText();
+    if (c.button == IDOK) {
+        EXPECT_EQ(Decipher(existing), "imported letter");
+    } else {
+        EXPECT_TRUE(ReadAll(existing) == existingBytes) << "declined, yet changed";
+    }
+    EXPECT_EQ(ReadAll(elsewhere / u"letter.doc"), "imported letter");
+}
+
+INSTANTIATE_TEST_SUITE_P(Existing, ImportOver,
+                         ::testing::Values(ImportOverCase{"plain file, Yes", 0, false, IDOK},
+                                           ImportOverCase{"plain file, No", 0, false, IDCANCEL},
+                                           ImportOverCase{"container, Yes", 0, true, IDOK},
+                                           ImportOverCase{"container, No", 0, true, IDCANCEL},
+                                           ImportOverCase{"container under its scrambled name, Yes", 1, true, IDOK},
+                                           ImportOverCase{"container under its scrambled name, No", 1, true,
+                                                          IDCANCEL}));
 
 // A selected folder: every file below it at any depth, but nothing whose
 // name, or whose folder's name, begins with a dot.

@@ -460,3 +460,46 @@ TEST_F(ToolbarTest, MouseLeaveClearsHotAndPressed) {
 }
 
 }  // namespace
+
+namespace {
+
+SIZE PictureSize(HBITMAP bitmap) {
+    BITMAP info{};
+    if (!bitmap || !GetObjectW(bitmap, sizeof info, &info)) return SIZE{0, 0};
+    return SIZE{info.bmWidth, info.bmHeight};
+}
+
+// Each DPI gets the picture set drawn nearest to it, never one stretched by
+// the system, and the buttons lie where their pictures are drawn.
+TEST_F(ToolbarTest, PicturesAndButtonsFollowTheDpi) {
+    const struct {
+        UINT dpi;
+        int percent;
+    } cases[] = {{96, 100}, {110, 100}, {120, 150}, {144, 150}, {168, 200}, {192, 200}, {288, 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dpi << " DPI");
+        SetToolbarDpi(state_, c.dpi);
+        const int height = 46 * c.percent / 100;
+        EXPECT_EQ(state_.scalePercent, c.percent);
+        EXPECT_EQ(state_.height, height);
+        EXPECT_EQ(PictureSize(state_.background.get()).cy, height);
+        EXPECT_EQ(PictureSize(state_.endImage.get()).cx, 256 * c.percent / 100);
+        EXPECT_EQ(PictureSize(state_.endImage.get()).cy, height);
+        for (int i = 0; i < kToolbarButtonCount; ++i) {
+            const ToolbarButton& button = state_.buttons[i];
+            EXPECT_EQ(button.x, (5 + 65 * i) * c.percent / 100) << "button " << i + 1;
+            EXPECT_EQ(button.width, 50 * c.percent / 100) << "button " << i + 1;
+            EXPECT_EQ(button.height, height) << "button " << i + 1;
+            EXPECT_EQ(PictureSize(button.bitmap.get()).cx, button.width) << "button " << i + 1;
+            EXPECT_EQ(PictureSize(button.bitmap.get()).cy, height) << "button " << i + 1;
+        }
+    }
+    // A click at 200 % lands on the button drawn there.
+    SetToolbarDpi(state_, 192);
+    MoveWindow(window_, 0, 0, 1320, state_.height, TRUE);
+    g_commands.clear();
+    Click(ButtonMiddleX(kDelete) * 2, kButtonMiddleY * 2);
+    EXPECT_EQ(g_commands, std::vector<int>{5});
+}
+
+}  // namespace

@@ -419,6 +419,41 @@ INSTANTIATE_TEST_SUITE_P(
                       SortCase{kColumnModified, {"Dir", "alpha.txt", "gamma.txt", "beta.txt", "delta.txt"}},
                       SortCase{kColumnAttributes, {"Dir", "alpha.txt", "beta.txt", "delta.txt", "gamma.txt"}}));
 
+// The header's arrow tells the order the rows are in: down after the first
+// click, up after the second, and up after a fill, which shows ascending.
+TEST_F(FileListTest, TheHeaderArrowShowsTheOrderTheRowsAreIn) {
+    WriteAll(drive / u"big.bin", std::string(150000, 'b'));
+    WriteAll(drive / u"small.bin", std::string(99000, 's'));
+    Fill();
+    HWND header = ListView_GetHeader(g_fileList.hwnd());
+    ASSERT_NE(header, nullptr);
+    const auto arrows = [header] {
+        std::vector<int> shown;
+        for (int column = 0; column < kListColumnCount; ++column) {
+            HDITEMW item{};
+            item.mask = HDI_FORMAT;
+            Header_GetItem(header, column, &item);
+            shown.push_back(item.fmt & HDF_SORTUP ? 1 : item.fmt & HDF_SORTDOWN ? 2 : 0);
+        }
+        return shown;
+    };
+    while (Direction(kColumnSize) == kSortDescending) ClickHeader(kColumnSize);
+    ClickHeader(kColumnSize);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"big.bin", "small.bin"}));
+    EXPECT_EQ(arrows(), (std::vector<int>{0, 0, 2, 0, 0}));
+    ClickHeader(kColumnSize);
+    EXPECT_EQ(arrows(), (std::vector<int>{0, 0, 1, 0, 0}));
+    ClickHeader(kColumnName);
+    EXPECT_EQ(arrows(), (std::vector<int>{2, 0, 0, 0, 0})) << "two columns with an arrow";
+    ClickHeader(kColumnSize);
+    Fill();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"small.bin", "big.bin"}));
+    EXPECT_EQ(arrows(), (std::vector<int>{0, 0, 1, 0, 0}));
+    // The tests after this one start from the order by name, never clicked.
+    g_fileList.RestoreSort(kColumnSize, kSortUnclicked);
+    g_fileList.RestoreSort(kColumnName, kSortUnclicked);
+}
+
 TEST_F(FileListTest, AfterAFillTheNextClickOnADescendingColumnChangesNothingVisible) {
     WriteAll(drive / u"big.bin", std::string(150000, 'b'));
     WriteAll(drive / u"small.bin", std::string(99000, 's'));
@@ -493,16 +528,58 @@ TEST_F(FileListTest, DoubleClickOpensAndDeleteKeyDeletes) {
     EXPECT_EQ(SendMessageW(g_fileList.hwnd(), WM_GETDLGCODE, 0, 0), DLGC_WANTALLKEYS);
 }
 
+int Width(int column) { return ListView_GetColumnWidth(g_fileList.hwnd(), column); }
+
+// The stated widths, widened where the font needs more for a header or a date.
 TEST_F(FileListTest, RefreshHidesTheAttributesColumnWhenTheOptionIsOff) {
     RECT client{};
     GetClientRect(g_fileList.hwnd(), &client);
+    const auto least = g_fileList.LeastColumnWidths();
     for (uint32_t show : {0u, 1u}) {
         g_config.setShowAttributes(show);
         g_fileList.RefreshList(false);
-        const int attributes = ListView_GetColumnWidth(g_fileList.hwnd(), kColumnAttributes);
-        EXPECT_EQ(attributes, show ? 60 : 0);
-        EXPECT_EQ(ListView_GetColumnWidth(g_fileList.hwnd(), kColumnName), client.right - 335 - attributes);
+        const int attributes = Width(kColumnAttributes);
+        EXPECT_EQ(attributes, show ? std::max(60, least[kColumnAttributes]) : 0);
+        int others = 0;
+        for (int column = kColumnEncrypted; column < kColumnAttributes; ++column) {
+            EXPECT_EQ(Width(column), std::max(kListColumns[column].initialWidth, least[column])) << "column " << column;
+            others += Width(column);
+        }
+        // The name column takes the rest, less the 50 pixels left for the scroll bar.
+        EXPECT_EQ(Width(kColumnName), client.right - 50 - others - attributes);
     }
+}
+
+// A header or a date cut short says nothing; widths a person leaves stay.
+TEST_F(FileListTest, ColumnsFitTheirHeaderAndADateAndKeepTheWidthsAPersonLeaves) {
+    g_config.setShowAttributes(1);
+    g_fileList.RefreshList(false);
+    HWND header = ListView_GetHeader(g_fileList.hwnd());
+    ASSERT_NE(header, nullptr);
+    HDC dc = GetDC(header);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(header, WM_GETFONT, 0, 0)));
+    for (const wchar_t* text : {L"Encrypted", L"Attributes", L"Last Modified"}) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text, static_cast<int>(wcslen(text)), &size);
+        const int column = text[0] == L'E' ? kColumnEncrypted : text[0] == L'A' ? kColumnAttributes : kColumnModified;
+        EXPECT_GE(Width(column), size.cx + 12) << Printable(reinterpret_cast<const char16_t*>(text)) << " is cut";
+    }
+    SelectObject(dc, old);
+    ReleaseDC(header, dc);
+
+    const auto least = g_fileList.LeastColumnWidths();
+    ListView_SetColumnWidth(g_fileList.hwnd(), kColumnSize, least[kColumnSize] + 40);
+    ListView_SetColumnWidth(g_fileList.hwnd(), kColumnModified, 3);
+    g_fileList.RefreshList(false);
+    EXPECT_EQ(Width(kColumnSize), least[kColumnSize] + 40) << "a refresh undid the width a person chose";
+    EXPECT_EQ(Width(kColumnModified), least[kColumnModified]) << "a refresh left a date cut";
+    ListView_SetColumnWidth(g_fileList.hwnd(), kColumnAttributes, least[kColumnAttributes] + 7);
+    g_config.setShowAttributes(0);
+    g_fileList.RefreshList(false);
+    EXPECT_EQ(Width(kColumnAttributes), 0);
+    g_config.setShowAttributes(1);
+    g_fileList.RefreshList(false);
+    EXPECT_EQ(Width(kColumnAttributes), least[kColumnAttributes] + 7) << "the hidden column came back at another width";
 }
 
 // For a look at the list: FILELIST_SHOW=1 keeps the filled window up a while.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -19,12 +21,15 @@
 #include "explorer/FileList.h"
 #include "explorer/MainExplorerView.h"
 #include "explorer/MainWindow.h"
+#include "explorer/Splitter.h"
 #include "platform/Clock.h"
 #include "platform/win32/Wide.h"
 #include "res/resource.h"
+#include "rules/TreePaths.h"
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TempDir.h"
 #include "tests/win32/PumpMessages.h"
+#include "vault/LayoutFile.h"
 #include "vault/VaultConfig.h"
 
 namespace {
@@ -191,6 +196,28 @@ TEST(OpenWithOffer, FollowsTheAssociation) {
     EXPECT_EQ(ChooseOpenWithOffer(u"C:\\Windows\\notepad.exe", false), OpenWithOffer::kProgram);
 }
 
+TEST(TreeContextMenu, ActsOnTheFolderAndSparesTheRoot) {
+    struct Case {
+        const char* name;
+        TreeMenuFacts facts;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a folder",
+         {false, false},
+         "111 Open in the list | - | 112 Encrypt | 113 Decrypt | 114 Decrypt to ... | - | 117 New Folder | - | "
+         "116 Rename | 115 Delete"},
+        {"a folder, files on the clipboard",
+         {false, true},
+         "111 Open in the list | - | 112 Encrypt | 113 Decrypt | 114 Decrypt to ... | - | 117 New Folder | "
+         "110 Paste | - | 116 Rename | 115 Delete"},
+        {"the drive's root",
+         {true, false},
+         "111 Open in the list | - | 112 Encrypt | 113 Decrypt | 114 Decrypt to ... | - | 117 New Folder"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MenuText(TreeContextMenuEntries(c.facts)), c.expected) << c.name;
+}
+
 // ------------------------------------------------------ the real window --
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
@@ -271,6 +298,36 @@ protected:
 constexpr int kEncryptButtonX = 90;
 constexpr int kDeleteButtonX = 350;
 constexpr int kRefreshButtonX = 420;
+
+// A program file shows an icon of its own; files of other types share theirs.
+TEST_F(MainWindowTest, ProgramFilesGetIconsOfTheirOwnOtherTypesShareOne) {
+    SyncCurrentFolder();
+    const platform::Path folder = g_explorer.currentFolder;
+    const std::u16string names[] = {u"tool.exe", u"setup.exe", u"a.txt", u"b.txt"};
+    for (const std::u16string& name : names) WriteAll(folder + name, "MZ");
+    g_fileList.RefreshList(false);
+    auto image = [](const std::u16string& name) {
+        for (int row = 0; row < g_fileList.ItemCount(); ++row) {
+            const FileListItem* record = g_fileList.ItemRecord(row);
+            if (!record || LastComponent(record->entry.path) != name) continue;
+            LVITEMW item{};
+            item.mask = LVIF_IMAGE;
+            item.iItem = row;
+            ListView_GetItem(g_fileList.hwnd(), &item);
+            return item.iImage;
+        }
+        return -2;
+    };
+    const int tool = image(u"tool.exe");
+    const int setup = image(u"setup.exe");
+    const int a = image(u"a.txt");
+    const int b = image(u"b.txt");
+    for (const std::u16string& name : names) DeleteFileW(platform::W(folder + name));
+    g_fileList.RefreshList(false);
+    ASSERT_NE(tool, -2) << "tool.exe is not listed";
+    EXPECT_NE(tool, setup) << "two programs share one icon";
+    EXPECT_EQ(a, b);
+}
 
 TEST_F(MainWindowTest, IsCreatedOverTheWorkingDrive) {
     wchar_t folder[MAX_PATH] = {};
@@ -519,6 +576,138 @@ TEST_F(MainWindowTest, PumpingInsideACommandKeepsAQuitRequest) {
     EXPECT_EQ(code, 7u);
 }
 
+// ---------------------------------------------- the list summary and layout --
+
+class MainWindowOverDrive : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        folderBefore_ = g_explorer.currentFolder;
+        g_explorer.currentFolder = g_explorer.layoutFolder;
+        if (g_explorer.currentFolder.back() != u'\\') g_explorer.currentFolder += u'\\';
+        g_fileList.RefreshList(false);
+    }
+    void TearDown() override {
+        // The tests after these find the list as they expect it: empty, nothing selected.
+        ListView_DeleteAllItems(g_fileList.hwnd());
+        g_explorer.currentFolder = folderBefore_;
+        MainWindowTest::TearDown();
+    }
+    std::u16string folderBefore_;
+};
+
+int IndexOf(const std::u16string& name) {
+    for (int i = 0; i < g_fileList.ItemCount(); ++i)
+        if (g_fileList.ItemRecord(i)->entry.displayName == name) return i;
+    return -1;
+}
+
+TEST_F(MainWindowOverDrive, StatusBarSummarisesTheListButLeavesARunningCommandsTextAlone) {
+    // Letters, Photos and notes.txt (10 bytes).
+    ListView_SetItemState(g_fileList.hwnd(), -1, 0, LVIS_SELECTED);
+    EXPECT_TRUE(WaitUntil([] { return ListSummaryShown() == u"3 items"; }, 3000)) << Printable(ListSummaryShown());
+    ListView_SetItemState(g_fileList.hwnd(), IndexOf(u"notes.txt"), LVIS_SELECTED, LVIS_SELECTED);
+    ListView_SetItemState(g_fileList.hwnd(), IndexOf(u"Letters"), LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_TRUE(WaitUntil([] { return ListSummaryShown() == u"3 items, 2 selected (10 bytes)"; }, 3000))
+        << Printable(ListSummaryShown());
+
+    {
+        BusyScope busy(true, u"Encrypting E:\\notes.txt");
+        g_fileList.SelectAllItems();
+        WaitUntil([] { return false; }, 400);
+        EXPECT_EQ(Printable(StatusText()), "Encrypting E:\\notes.txt");
+        EXPECT_EQ(Printable(ListSummaryShown()), "3 items, 2 selected (10 bytes)") << "changed while a command ran";
+    }
+    EXPECT_EQ(Printable(ListSummaryShown()), "3 items, 3 selected (10 bytes)") << "not brought up to date at the end";
+}
+
+TEST_F(MainWindowOverDrive, TheLayoutAsLeftIsWrittenBesideTheProgramAndHiddenFromTheList) {
+    SetWindowPos(window_, nullptr, 40, 50, 720, 530, SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(g_explorer.splitter, SPM_SETPOS, 222, 0);
+    ListView_SetColumnWidth(g_fileList.hwnd(), kColumnSize, 131);
+    const ListSortState sortBefore = g_fileList.sortState();
+    while (g_fileList.sortState().directions[kColumnModified] != kSortDescending)
+        g_fileList.SortByColumn(kColumnModified);
+    SaveMainWindowLayout();
+
+    const LayoutRecord saved = LoadLayout(g_explorer.layoutFolder);
+    EXPECT_EQ(saved.dpi, static_cast<int32_t>(g_explorer.dpi));
+    ASSERT_TRUE(saved.hasWindow) << "no window place written";
+    EXPECT_EQ(saved.left, 40);
+    EXPECT_EQ(saved.top, 50);
+    EXPECT_EQ(saved.right, 760);
+    EXPECT_EQ(saved.bottom, 580);
+    EXPECT_EQ(saved.treeWidth, 222);
+    EXPECT_EQ(saved.columnWidths[kColumnSize], 131);
+    EXPECT_EQ(saved.sortColumn, kColumnModified);
+    EXPECT_EQ(saved.sortDirection, kSortDescending);
+
+    g_fileList.RefreshList(false);
+    EXPECT_EQ(IndexOf(u"Vaultkeep.layout"), -1) << "the layout file is listed";
+    EXPECT_EQ(g_fileList.ItemCount(), 3);
+    g_fileList.RestoreSort(sortBefore.column, sortBefore.directions[sortBefore.column]);
+    SendMessageW(g_explorer.splitter, SPM_SETPOS, kInitialTreeWidth, 0);
+}
+
+RECT WindowArea(HWND window) {
+    RECT area{};
+    GetWindowRect(window, &area);
+    return area;
+}
+
+// WM_DPICHANGED: toolbar, status bar, tree width, columns and font follow the
+// new DPI and the window takes the place the system suggests; back again, all
+// is as it was.
+TEST_F(MainWindowTest, MovingToAMonitorOfTwiceTheDpiDoublesTheLayout) {
+    ASSERT_EQ(g_explorer.dpi, 96u) << "the test prefix is expected at 96 DPI";
+    SetWindowPos(window_, nullptr, 10, 10, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(g_explorer.splitter, SPM_SETPOS, 180, 0);
+    const int sizeColumn = ListView_GetColumnWidth(g_fileList.hwnd(), kColumnSize);
+    LOGFONTW fontBefore{};
+    GetObjectW(g_explorer.font.get(), sizeof fontBefore, &fontBefore);
+
+    RECT twice{10, 10, 10 + 900, 10 + 700};
+    SendMessageW(window_, WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&twice));
+    const RECT area = WindowArea(window_);
+    EXPECT_EQ(area.right - area.left, 900);
+    EXPECT_EQ(area.bottom - area.top, 700);
+    EXPECT_EQ(g_explorer.toolbar.height, 92);
+    EXPECT_EQ(ChildRect(g_explorer.toolbar.window).bottom, 92);
+    EXPECT_EQ(ChildRect(g_explorer.splitter).top, 92);
+    EXPECT_EQ(SendMessageW(g_explorer.splitter, SPM_GETPOS, 0, 0), 360);
+    EXPECT_GE(ListView_GetColumnWidth(g_fileList.hwnd(), kColumnSize), 2 * sizeColumn - 1);
+    LOGFONTW fontAfter{};
+    GetObjectW(g_explorer.font.get(), sizeof fontAfter, &fontAfter);
+    EXPECT_NEAR(std::abs(fontAfter.lfHeight), 2 * std::abs(fontBefore.lfHeight), 1);
+
+    RECT back{10, 10, 10 + 700, 10 + 500};
+    SendMessageW(window_, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&back));
+    EXPECT_EQ(g_explorer.toolbar.height, 46);
+    EXPECT_EQ(ChildRect(g_explorer.splitter).top, 46);
+    EXPECT_EQ(SendMessageW(g_explorer.splitter, SPM_GETPOS, 0, 0), 180);
+    EXPECT_NEAR(ListView_GetColumnWidth(g_fileList.hwnd(), kColumnSize), sizeColumn, 1);
+}
+
+TEST(MainWindowPlacementAtDpi, StatedSizesScaleButStayOnTheScreen) {
+    const struct {
+        int screenWidth, screenHeight;
+        UINT dpi;
+        WindowPlacement expected;
+    } cases[] = {
+        {1024, 768, 96, {72, 64, 880, 640}},
+        {2048, 1536, 192, {44, 68, 1960, 1400}},
+        {1920, 1080, 144, {225, 15, 1470, 1050}},
+        {1024, 768, 192, {0, 0, 1024, 768}},
+    };
+    for (const auto& c : cases) {
+        const WindowPlacement got = MainWindowPlacement(c.screenWidth, c.screenHeight, c.dpi);
+        EXPECT_EQ(got.x, c.expected.x) << c.dpi;
+        EXPECT_EQ(got.y, c.expected.y) << c.dpi;
+        EXPECT_EQ(got.width, c.expected.width) << c.dpi;
+        EXPECT_EQ(got.height, c.expected.height) << c.dpi;
+    }
+}
+
 // A plain window of the main class, not the shared one, for the tests that end it.
 HWND BareMainWindow() {
     SharedMainWindow();
@@ -592,15 +781,27 @@ TEST(CommandTable, EveryMenuItemAcceleratorAndContextChoiceReachesExactlyOneReco
     ASSERT_NE(menu, nullptr);
     const std::vector<int> menuIds = MenuIds(menu);
     DestroyMenu(menu);
-    EXPECT_EQ(menuIds.size(), 12u);
+    EXPECT_EQ(menuIds.size(), 16u);
     for (int id : menuIds) EXPECT_NE(CommandForMenu(id), nullptr) << "menu item " << id;
 
     HACCEL table = LoadAcceleratorsW(Instance(), MAKEINTRESOURCEW(IDR_ACCELERATORS));
     ASSERT_NE(table, nullptr);
-    ACCEL keys[16] = {};
-    const int count = CopyAcceleratorTableW(table, keys, 16);
+    ACCEL keys[64] = {};
+    const int count = CopyAcceleratorTableW(table, keys, 64);
     ASSERT_GT(count, 0);
     for (int i = 0; i < count; ++i) EXPECT_NE(CommandForMenu(keys[i].cmd), nullptr) << "accelerator " << keys[i].cmd;
+    // The Edit menu's items are reached by their keys as well.
+    for (int id : {IDM_EDIT_CUT, IDM_EDIT_COPY, IDM_EDIT_PASTE, IDM_SELECT_ALL}) {
+        bool bound = false;
+        for (int i = 0; i < count; ++i) bound = bound || keys[i].cmd == id;
+        EXPECT_TRUE(bound) << "no key for Edit menu item " << id;
+    }
+
+    for (bool root : {false, true})
+        for (bool clipboard : {false, true})
+            for (const ContextMenuEntry& entry : TreeContextMenuEntries({root, clipboard}))
+                if (entry.id)
+                    EXPECT_NE(CommandForContextChoice(entry.id), nullptr) << "tree context choice " << entry.id;
 
     for (bool focused : {false, true})
         for (bool clipboard : {false, true})
@@ -621,6 +822,7 @@ public:
     // Only an owner for windows: asking for it changes nothing.
     HWND mainWindow() const override { return main_; }
     HWND listWindow() const override { return Note("listWindow", HWND{}); }
+    HWND treeWindow() const override { return Note("treeWindow", HWND{}); }
     platform::Path currentFolder() const override { return Note("currentFolder", folder_); }
     void setCurrentFolder(const platform::Path&) override { Note("setCurrentFolder"); }
     void syncCurrentFolder() override { Note("syncCurrentFolder"); }
@@ -632,7 +834,10 @@ public:
     void updateRow(const platform::Path&, int) override { Note("updateRow"); }
     void setRowPath(int, const platform::Path&) override { Note("setRowPath"); }
     void selectAll() override { Note("selectAll"); }
-    bool focusInTree() const override { return Note("focusInTree", false); }
+    // The focus is the real window's: keys are pressed in its panes.
+    bool focusInTree() const override {
+        return Note("focusInTree", g_dirTree.hwnd() && GetFocus() == g_dirTree.hwnd());
+    }
     void focusList() override { Note("focusList"); }
     void focusTree() override { Note("focusTree"); }
     void refreshSoon(unsigned ms) override { Note("refreshSoon " + std::to_string(ms)); }
@@ -642,9 +847,15 @@ public:
     bool editSelectedRowLabel() override { return Note("editSelectedRowLabel", false); }
     void editFocusedRowLabel() override { Note("editFocusedRowLabel"); }
     void editTreeFolderLabel() override { Note("editTreeFolderLabel"); }
+    void editRowLabel(int row) override { Note("editRowLabel " + std::to_string(row)); }
+    POINT contextMenuPoint(bool tree) const override {
+        return Note(std::string("contextMenuPoint ") + (tree ? "tree" : "list"), POINT{});
+    }
     void showFolder(const platform::Path&) override { Note("showFolder"); }
     void forgetFolder(const platform::Path&) override { Note("forgetFolder"); }
     bool selectedFolderHasParent() const override { return Note("selectedFolderHasParent", false); }
+    void showParentFolder() override { Note("showParentFolder"); }
+    void rescanTree() override { Note("rescanTree"); }
     bool busy() const override { return Note("busy", busy_); }
     void beginBusy(bool, SavedStatus* saved, const std::u16string& text) override {
         Note("beginBusy " + Printable(text));
@@ -744,6 +955,108 @@ TEST_F(CommandDoors, ExitWaitsForTheRunningCommand) {
     explorer_.busy_ = true;
     SendMessageW(window_, WM_COMMAND, IDM_FILE_EXIT, 0);
     EXPECT_TRUE(IsWindow(window_));
+}
+
+// ------------------------------------------------------------- the keys --
+
+struct KeyCase {
+    const char* name;
+    bool inTree;  // the focus is in the tree, else in the list
+    UINT key;
+    bool control;
+    bool shift;
+    bool alt;
+    // A call or message the key leads to, and one it must not lead to.
+    const char* expected;
+    const char* absent;
+};
+
+std::ostream& operator<<(std::ostream& out, const KeyCase& c) { return out << c.name; }
+
+class Keys : public CommandDoors, public ::testing::WithParamInterface<KeyCase> {
+protected:
+    // The key as the system delivers it to the focused window: posted, with
+    // the modifier keys held in the thread's keyboard state, and taken
+    // through the program's message pump with its accelerators.
+    void Press(HWND window, UINT key, bool control, bool shift, bool alt) {
+        HoldModifiers(control, shift, alt);
+        PostMessageW(window, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, alt ? (1 | (1 << 29)) : 1);
+        PumpMainWindowMessages();
+        HoldModifiers(false, false, false);
+    }
+    static void HoldModifiers(bool control, bool shift, bool alt) {
+        BYTE state[256] = {};
+        GetKeyboardState(state);
+        state[VK_CONTROL] = control ? 0x80 : 0;
+        state[VK_SHIFT] = shift ? 0x80 : 0;
+        state[VK_MENU] = alt ? 0x80 : 0;
+        SetKeyboardState(state);
+    }
+    static bool Has(const std::vector<std::string>& seen, const std::string& call) {
+        return std::find(seen.begin(), seen.end(), call) != seen.end();
+    }
+    static std::string Joined(const std::vector<std::string>& seen) {
+        std::string text;
+        for (const std::string& call : seen) text += " [" + call + "]";
+        return text;
+    }
+};
+
+// Every key reaches its command through the main window's table wherever the
+// focus is, the list or the tree, and acts on the pane that has the focus.
+TEST_P(Keys, ReachTheirCommandFromThePaneWithTheFocus) {
+    const KeyCase& c = GetParam();
+    HWND pane = c.inTree ? g_dirTree.hwnd() : g_fileList.hwnd();
+    SetForegroundWindow(window_);
+    SetFocus(pane);
+    ASSERT_EQ(GetFocus(), pane);
+    const std::vector<std::string> seen = Through([&] { Press(pane, c.key, c.control, c.shift, c.alt); });
+    EXPECT_TRUE(Has(seen, c.expected)) << "expected [" << c.expected << "], saw" << Joined(seen);
+    if (c.absent) EXPECT_FALSE(Has(seen, c.absent)) << "saw" << Joined(seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Explorer, Keys,
+    ::testing::Values(
+        KeyCase{"F5 in the tree", true, VK_F5, false, false, false, "rescanTree", nullptr},
+        KeyCase{"F5 in the list", false, VK_F5, false, false, false, "refreshSoon 200", nullptr},
+        KeyCase{"Delete in the tree", true, VK_DELETE, false, false, false,
+                "message You may not delete the root directory on the drive.", nullptr},
+        KeyCase{"F2 in the tree", true, VK_F2, false, false, false, "editTreeFolderLabel", "editSelectedRowLabel"},
+        KeyCase{"F2 in the list", false, VK_F2, false, false, false, "editSelectedRowLabel", nullptr},
+        KeyCase{"Enter in the list", false, VK_RETURN, false, false, false,
+                "message You must select a file in the right window in order to run or open it.", nullptr},
+        KeyCase{"Enter in the tree", true, VK_RETURN, false, false, false, "focusList", "selection"},
+        KeyCase{"Backspace in the list", false, VK_BACK, false, false, false, "showParentFolder", nullptr},
+        KeyCase{"Alt+Up in the tree", true, VK_UP, false, false, true, "showParentFolder", nullptr},
+        KeyCase{"Tab in the list", false, VK_TAB, false, false, false, "focusTree", nullptr},
+        KeyCase{"Shift+Tab in the tree", true, VK_TAB, false, true, false, "focusList", nullptr},
+        KeyCase{"F6 in the tree", true, VK_F6, false, false, false, "focusList", nullptr},
+        KeyCase{"Ctrl+X in the list", false, 'X', true, false, false, "selection", nullptr},
+        KeyCase{"Ctrl+C in the list", false, 'C', true, false, false, "selection", nullptr},
+        KeyCase{"Ctrl+A in the list", false, 'A', true, false, false, "selectAll", nullptr},
+        KeyCase{"Ctrl+A in the tree", true, 'A', true, false, false, "focusInTree", "selectAll"},
+        KeyCase{"Shift+F10 in the list", false, VK_F10, false, true, false, "contextMenuPoint list", nullptr},
+        KeyCase{"the menu key in the tree", true, VK_APPS, false, false, false, "contextMenuPoint tree", nullptr},
+        KeyCase{"Ctrl+Shift+N in the list", false, 'N', true, true, false, "editRowLabel -1", nullptr}));
+
+// A label being edited keeps its own keys: Backspace and Ctrl+C edit its text.
+TEST_F(Keys, AnEditBoxKeepsItsKeys) {
+    HWND edit = CreateWindowExW(0, L"Edit", L"abc", WS_CHILD | WS_VISIBLE, 0, 0, 80, 20, g_fileList.hwnd(), nullptr,
+                                Instance(), nullptr);
+    ASSERT_NE(edit, nullptr);
+    SetForegroundWindow(window_);
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 3, 3);
+    const std::vector<std::string> seen = Through([&] {
+        Press(edit, VK_BACK, false, false, false);
+        Press(edit, 'C', true, false, false);
+    });
+    wchar_t text[16] = {};
+    GetWindowTextW(edit, text, 16);
+    DestroyWindow(edit);
+    EXPECT_STREQ(text, L"ab") << "Backspace did not reach the edit box";
+    EXPECT_TRUE(seen.empty()) << "a key for the edit box ran a command:" << Joined(seen);
 }
 
 }  // namespace

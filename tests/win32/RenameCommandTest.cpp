@@ -96,6 +96,50 @@ TEST_F(RenameCommandTest, FilesAndFoldersAreRenamedOnDisk) {
     EXPECT_FALSE(Exists(drive / u"Docs"));
 }
 
+// The system refuses the move (another program holds the file or folder
+// open): the user is told which and why, and the item keeps its name.
+struct HeldCase {
+    const char* name;
+    bool folder;
+};
+
+std::ostream& operator<<(std::ostream& out, const HeldCase& c) { return out << c.name; }
+
+class RenameRefused : public RenameCommandTest, public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(RenameRefused, IsReportedWithTheSystemsReason) {
+    const std::u16string oldName = GetParam().folder ? u"Docs" : u"report.txt";
+    if (GetParam().folder) {
+        MakeFolder(oldName);
+        WriteAll(drive / u"Docs\\inner.txt", "inner");
+    } else {
+        WriteAll(drive / oldName, "report");
+    }
+    ShowFolder();
+    HANDLE held = CreateFileW(platform::W(drive / oldName), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EditListLabel(oldName, u"renamed");
+    CloseHandle(held);
+    ASSERT_TRUE(Exists(drive / oldName)) << "the move was not refused; the fault cannot be shown here";
+
+    ASSERT_EQ(prompt.shown().size(), 1u) << "the refused move is not told";
+    const ShownMessage& shown = prompt.shown()[0];
+    EXPECT_EQ(Printable(shown.caption), "Rename Error");
+    EXPECT_EQ(shown.style, kOk);
+    const std::string text = Printable(shown.text);
+    EXPECT_EQ(text.rfind("The file " + Printable(drive / oldName) + " could not be renamed to " +
+                             Printable(drive / u"renamed") + ".\r\n\r\nWindows message: ",
+                         0),
+              0u)
+        << text;
+    EXPECT_GT(text.size(), text.find("Windows message: ") + 17) << "the system's reason is missing";
+    EXPECT_FALSE(Exists(drive / u"renamed"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, RenameRefused,
+                         ::testing::Values(HeldCase{"plain file", false}, HeldCase{"folder", true}));
+
 TEST_F(RenameCommandTest, AFolderWhoseNewPathExceeds241UnitsIsRefused) {
     MakeFolder(u"Docs");
     ShowFolder();
@@ -181,7 +225,8 @@ TEST_F(RenameCommandTest, AContainerWhoseMoveFailsKeepsItsOldStoredName) {
     EditListLabel(u"report.doc", u"renamed.doc");
     CloseHandle(held);
     ASSERT_TRUE(Exists(drive / disk)) << "the move was not refused; the fault cannot be shown here";
-    EXPECT_TRUE(prompt.shown().empty());
+    ASSERT_EQ(prompt.shown().size(), 1u) << "the refused move is not told";
+    EXPECT_NE(prompt.shown()[0].text.find(drive / disk), std::u16string::npos) << Printable(prompt.shown()[0].text);
     EXPECT_EQ(Printable(StoredName(drive / disk)), "report.doc")
         << "the header names a file its disk name does not match";
     EXPECT_NE(Row(u"report.doc"), -1);
@@ -286,6 +331,23 @@ TEST_F(RenameCommandTest, NewFoldersAreNumberedFromOne) {
                                                                         u"New Folder 3", u"Vaultkeep.dat"}));
     EXPECT_TRUE(prompt.shown().empty());
     EXPECT_NE(Row(u"New Folder 3"), -1) << "the list is re-read after the folder is made";
+}
+
+TEST_F(RenameCommandTest, ANewFolderTheSystemRefusesIsReported) {
+    MakeFolder(u"Docs");
+    ShowFolder(u"Docs");
+    // Removed behind the window's back: nothing can be created in it.
+    ASSERT_NE(RemoveDirectoryW(platform::W(drive / u"Docs")), 0);
+    RunCommand(command::kCreateFolder);
+    ASSERT_EQ(prompt.shown().size(), 1u) << "the refused folder is not told";
+    EXPECT_EQ(Printable(prompt.shown()[0].caption), "Vaultkeep (Personal Edition)");
+    EXPECT_EQ(Printable(prompt.shown()[0].text)
+                  .rfind("The folder " + Printable(drive / u"Docs\\New Folder") +
+                             " could not be created.\r\n\r\nWindows message: ",
+                         0),
+              0u)
+        << Printable(prompt.shown()[0].text);
+    EXPECT_FALSE(Exists(drive / u"Docs"));
 }
 
 TEST_F(RenameCommandTest, ANewFolderBeyondTheLengthLimitIsRefused) {

@@ -144,6 +144,8 @@ const ControlCase kControls[] = {
     {IDD_PROGRESS, IDC_PROGRESS_OPERATION, Kind::Text, nullptr},
     {IDD_PROGRESS, IDC_STATIC, Kind::Text, L"Estimated time left:"},
     {IDD_PROGRESS, IDC_PROGRESS_TIME_LEFT, Kind::Text, nullptr},
+    {IDD_PROGRESS, IDC_STATIC, Kind::Text, L"All files:"},
+    {IDD_PROGRESS, IDC_PROGRESS_TOTAL, Kind::Text, nullptr},
     {IDD_PROGRESS, IDCANCEL, Kind::Button, L"Cancel"},
 
     {IDD_CHANGE_PASSWORD, IDC_CHANGE_OLD, Kind::Password, nullptr},
@@ -166,6 +168,7 @@ const ControlCase kControls[] = {
 
     {IDD_LOGIN, IDC_LOGIN_PASSWORD, Kind::Password, nullptr},
     {IDD_LOGIN, IDC_LOGIN_INCORRECT, Kind::Text, L"Incorrect Password."},
+    {IDD_LOGIN, IDC_LOGIN_CAPS_LOCK, Kind::Text, L"Caps Lock is on."},
     {IDD_LOGIN, IDOK, Kind::DefaultButton, L"Login"},
     {IDD_LOGIN, IDCANCEL, Kind::Button, L"Exit"},
     {IDD_LOGIN, IDC_LOGIN_LOST, Kind::Button, L"Lost Password?"},
@@ -389,6 +392,7 @@ const RuntimeText kRuntimeTexts[] = {
     {IDD_PROGRESS, IDC_PROGRESS_RAM, L"Checking"},
     {IDD_PROGRESS, IDC_PROGRESS_OPERATION, L"Copying work file to destination - Can't abort, 98.00% at 1000.00 MB/s"},
     {IDD_PROGRESS, IDC_PROGRESS_TIME_LEFT, L"Estimating time until complete."},
+    {IDD_PROGRESS, IDC_PROGRESS_TOTAL, L"4095.9 GB of 4095.9 GB"},
     {IDD_CHANGE_PASSWORD, IDC_CHANGE_MESSAGE, L"Enter a new password, 8 characters or longer."},
     {IDD_SETUP, IDC_SETUP_STRENGTH, L"Getting better."},
     {IDD_SETUP, IDC_SETUP_MATCH, L"Passwords do not match."},
@@ -432,20 +436,25 @@ const MenuCase kMenu[] = {
     {0, L"&File", IDM_FILE_REFRESH, L"Refresh"},
     {0, L"&File", 0, nullptr},
     {0, L"&File", IDM_FILE_EXIT, L"E&xit"},
-    {1, L"Tools", IDM_TOOLS_CHANGE_PASSWORD, L"Change Password"},
-    {1, L"Tools", IDM_TOOLS_INIT_DRIVE, L"Initialize another drive with Vaultkeep"},
-    {1, L"Tools", 0, nullptr},
-    {1, L"Tools", IDM_TOOLS_OPTIONS, L"Program Options"},
-    {2, L"&Help", IDM_HELP_ABOUT, L"&About ..."},
+    {1, L"&Edit", IDM_EDIT_CUT, L"Cu&t\tCtrl+X"},
+    {1, L"&Edit", IDM_EDIT_COPY, L"&Copy\tCtrl+C"},
+    {1, L"&Edit", IDM_EDIT_PASTE, L"&Paste\tCtrl+V"},
+    {1, L"&Edit", 0, nullptr},
+    {1, L"&Edit", IDM_SELECT_ALL, L"Select &All\tCtrl+A"},
+    {2, L"Tools", IDM_TOOLS_CHANGE_PASSWORD, L"Change Password"},
+    {2, L"Tools", IDM_TOOLS_INIT_DRIVE, L"Initialize another drive with Vaultkeep"},
+    {2, L"Tools", 0, nullptr},
+    {2, L"Tools", IDM_TOOLS_OPTIONS, L"Program Options"},
+    {3, L"&Help", IDM_HELP_ABOUT, L"&About ..."},
 };
 
 TEST(Menu, HasItsPopupsAndItemsInOrder) {
     HMENU menu = LoadMenuW(Module(), MAKEINTRESOURCEW(IDR_MAINMENU));
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(GetMenuItemCount(menu), 3);
-    int expectedCount[3] = {};
+    EXPECT_EQ(GetMenuItemCount(menu), 4);
+    int expectedCount[4] = {};
     for (const MenuCase& m : kMenu) ++expectedCount[m.popup];
-    int position[3] = {};
+    int position[4] = {};
     for (const MenuCase& m : kMenu) {
         SCOPED_TRACE(testing::Message() << Narrow(m.popupText) << " item " << position[m.popup]);
         wchar_t buf[128] = {};
@@ -473,7 +482,7 @@ TEST(Menu, HasItsPopupsAndItemsInOrder) {
     DestroyMenu(menu);
 }
 
-TEST(Accelerators, BindAboutSelectAllAndF5) {
+TEST(Accelerators, BindAboutSelectAllF5AndTheExplorersKeys) {
     HACCEL table = LoadAcceleratorsW(Module(), MAKEINTRESOURCEW(IDR_ACCELERATORS));
     ASSERT_NE(table, nullptr);
     const ACCEL expected[] = {
@@ -481,10 +490,25 @@ TEST(Accelerators, BindAboutSelectAllAndF5) {
         {FALT, '?', IDM_HELP_ABOUT},
         {FVIRTKEY | FCONTROL, 'A', IDM_SELECT_ALL},
         {FVIRTKEY, VK_F5, IDM_FILE_REFRESH},  // users expect F5 to refresh
+        {FVIRTKEY | FCONTROL, 'X', IDM_EDIT_CUT},
+        {FVIRTKEY | FCONTROL, 'C', IDM_EDIT_COPY},
+        {FVIRTKEY | FCONTROL, 'V', IDM_EDIT_PASTE},
+        {FVIRTKEY, VK_F2, IDM_KEY_RENAME},
+        {FVIRTKEY, VK_RETURN, IDM_KEY_OPEN},
+        {FVIRTKEY, VK_BACK, IDM_KEY_PARENT_FOLDER},
+        {FVIRTKEY | FALT, VK_UP, IDM_KEY_PARENT_FOLDER},
+        {FVIRTKEY, VK_TAB, IDM_KEY_NEXT_PANE},
+        {FVIRTKEY | FSHIFT, VK_TAB, IDM_KEY_NEXT_PANE},
+        {FVIRTKEY, VK_F6, IDM_KEY_NEXT_PANE},
+        {FVIRTKEY | FSHIFT, VK_F6, IDM_KEY_NEXT_PANE},
+        {FVIRTKEY | FSHIFT, VK_F10, IDM_KEY_CONTEXT_MENU},
+        {FVIRTKEY, VK_APPS, IDM_KEY_CONTEXT_MENU},
+        {FVIRTKEY | FCONTROL | FSHIFT, 'N', IDM_KEY_NEW_FOLDER},
     };
-    ACCEL got[8] = {};
-    const int n = CopyAcceleratorTableW(table, got, 8);
-    ASSERT_EQ(n, 4);
+    constexpr int kExpected = static_cast<int>(sizeof expected / sizeof expected[0]);
+    ACCEL got[kExpected + 4] = {};
+    const int n = CopyAcceleratorTableW(table, got, kExpected + 4);
+    ASSERT_EQ(n, kExpected);
     for (int i = 0; i < n; ++i) {
         SCOPED_TRACE(testing::Message() << "entry " << i);
         EXPECT_EQ(got[i].fVirt & (FVIRTKEY | FSHIFT | FCONTROL | FALT), expected[i].fVirt);
