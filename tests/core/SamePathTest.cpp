@@ -2,7 +2,12 @@
 // system ignores it (Windows), exactly where it does not (POSIX).
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "engine/WorkItems.h"
+#include "platform/Text.h"
 #include "tests/core/JobFixture.h"
 
 namespace {
@@ -29,6 +34,19 @@ TEST(SamePath, FollowsTheFileSystemsRuleOnLetterCase) {
 }
 
 class SamePathJobTest : public JobFixture {};
+
+#ifndef _WIN32
+// A FAT stick mounted on Linux takes "note.vxx" and "NOTE.VXX" for one file;
+// two links to one file stand for it here.
+TEST_F(SamePathJobTest, TwoNamesOfOneExistingFileAreOnePath) {
+    WriteAll(drive / u"note.vxx", "one file");
+    ASSERT_EQ(link(platform::ToUtf8(drive / u"note.vxx").c_str(), platform::ToUtf8(drive / u"NOTE.VXX").c_str()), 0);
+    EXPECT_TRUE(SamePath(drive / u"note.vxx", drive / u"NOTE.VXX"));
+    WriteAll(drive / u"other.vxx", "one file");
+    EXPECT_FALSE(SamePath(drive / u"note.vxx", drive / u"other.vxx")) << "two files of equal bytes are two files";
+    EXPECT_FALSE(SamePath(drive / u"note.vxx", drive / u"none.vxx"));
+}
+#endif
 
 // On a POSIX drive "note.vxx" and "NOTE.VXX" are two files. Decrypting the
 // container note.vxx in place into its stored name NOTE.VXX (after the

@@ -82,7 +82,7 @@ TEST_F(UnreachableNameTest, DecryptingAFolderInPlaceOrIntoAnotherSaysWhichEntrie
         if (inPlace)
             plan.AddTreeInPlace(folder);
         else
-            plan.AddFolder(folder, temp.path(), drive.path());
+            plan.AddFolder(folder, temp.path());
         SCOPED_TRACE(inPlace ? "in place" : "into a folder");
         ExpectBothReported(observer);
     }
