@@ -1,10 +1,13 @@
 #include "cli/CommandObserver.h"
 
 #include "cli/Session.h"
+#include "cli/ShownText.h"
 #include "platform/Text.h"
 
+// What failed names files of the drive: the terminal gets them without
+// control or bidirectional characters.
 void CommandObserver::Failed(const std::u16string& what) {
-    ReportError(platform::ToUtf8(what));
+    ReportError(Shown(what));
     ++failures_;
 }
 

@@ -110,10 +110,16 @@ ContainerFinding CheckWholeContainer(const platform::Path& path, const std::func
 
 void CollectListedFiles(const platform::Path& folder, std::vector<platform::Path>* files, int* unreadable) {
     std::vector<platform::FolderEntry> entries;
-    if (!platform::ReadFolder(folder, &entries)) {
+    std::vector<platform::Path> unreachable;
+    if (!platform::ReadFolder(folder, &entries, &unreachable)) {
         ReportError("cannot read the folder " + Shown(folder));
         ++*unreadable;
         return;
+    }
+    // A name no path reaches cannot be checked; checked in silence, it would pass.
+    for (const platform::Path& path : unreachable) {
+        ReportError(Shown(path) + ": its name is not UTF-8, so it can not be reached or checked");
+        ++*unreadable;
     }
     for (const platform::FolderEntry& entry : entries) {
         if (entry.isLink || IsHiddenListName(entry.name)) continue;

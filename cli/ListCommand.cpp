@@ -40,6 +40,11 @@ int RunList(CommandContext& context) {
         ReportError(Shown(folder) + " is not on the drive " + Shown(drive.root));
         return kExitUsage;
     }
+    platform::Path link;
+    if (PassesALink(drive.root, folder, &link)) {
+        ReportError(Shown(folder) + " lies behind the link " + Shown(link) + ", which is not followed");
+        return kExitUsage;
+    }
     if (folder.back() != platform::kPathSeparator) folder += platform::kPathSeparator;
     std::vector<platform::FolderEntry> found;
     if (!platform::IsFolder(folder) || !platform::ReadFolder(folder, &found)) {

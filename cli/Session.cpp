@@ -142,6 +142,29 @@ bool IsOnDrive(const platform::Path& root, const platform::Path& path) {
     return path.size() > root.size() && SamePath(path.substr(0, root.size()), root);
 }
 
+bool PassesALink(const platform::Path& root, const platform::Path& path, platform::Path* link) {
+    if (path.size() <= root.size()) return false;
+    const platform::Path below = path.substr(root.size());
+    platform::Path at = root;
+    for (size_t start = 0; start < below.size();) {
+        size_t end = below.find(platform::kPathSeparator, start);
+        if (end == platform::Path::npos) end = below.size();
+        const std::u16string name = below.substr(start, end - start);
+        std::vector<platform::FolderEntry> entries;
+        if (!name.empty() && platform::ReadFolder(at, &entries)) {
+            for (const platform::FolderEntry& entry : entries) {
+                if (entry.isLink && SamePath(entry.name, name)) {
+                    *link = at + name;
+                    return true;
+                }
+            }
+        }
+        at += name + platform::kPathSeparator;
+        start = end + 1;
+    }
+    return false;
+}
+
 size_t WindowsPathLength(const platform::Path& root, const platform::Path& path) {
     const size_t below = path.size() > root.size() ? path.size() - root.size() : 0;
     return 3 + below;
@@ -184,6 +207,11 @@ int ResolveDrivePaths(const Arguments& args, const platform::Path& root, std::ve
                 return kExitUsage;
             }
             path = named.front();
+        }
+        platform::Path link;
+        if (PassesALink(root, path, &link)) {
+            ReportError(Shown(path) + " lies behind the link " + Shown(link) + ", which is not followed");
+            return kExitUsage;
         }
         paths->push_back(path);
     }

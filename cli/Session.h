@@ -33,6 +33,10 @@ int OpenVault(const Arguments& args, SecretSource& secrets, DriveFacts* drive);
 platform::Path ResolvePath(const std::string& argument);
 // Whether `path` is the root or lies below it.
 bool IsOnDrive(const platform::Path& root, const platform::Path& path);
+// Whether a folder below the root on the way to `path`, or `path` itself, is
+// a link (or reparse point), and which. Such a path leads wherever the
+// drive's maker pointed it, off the drive as likely as not.
+bool PassesALink(const platform::Path& root, const platform::Path& path, platform::Path* link);
 // The path as the window would see it on Windows: the drive letter's three
 // units, then the part below the root. Length rules are measured on this.
 size_t WindowsPathLength(const platform::Path& root, const platform::Path& path);

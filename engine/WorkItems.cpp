@@ -20,5 +20,11 @@ DecryptWorkItem MakeDecryptWorkItem(bool removeSource, const platform::Path& sou
 }
 
 bool SamePath(const platform::Path& a, const platform::Path& b) {
-    return a.size() == b.size() && platform::UpperCase(a) == platform::UpperCase(b);
+    if (platform::kNamesIgnoreCase) return a.size() == b.size() && platform::UpperCase(a) == platform::UpperCase(b);
+    if (a == b) return true;
+    // A FAT stick mounted here still takes a name in any letter case: two
+    // spellings that reach one existing file are one path, or a job would
+    // remove the file it has just written under the other spelling.
+    const platform::FileIdentity first = platform::IdentityOf(a);
+    return first.exists && first.index != 0 && first == platform::IdentityOf(b);
 }

@@ -31,5 +31,7 @@ EncryptWorkItem MakeEncryptWorkItem(bool removeSource, const platform::Path& sou
                                     const std::u16string& name);
 DecryptWorkItem MakeDecryptWorkItem(bool removeSource, const platform::Path& source, const platform::Path& destination);
 
-// Paths on Windows compare without regard to case.
+// Whether two paths name one file: without regard to case on Windows; on
+// POSIX the same text, or two names that reach one existing file (a FAT
+// drive's letter-case spellings).
 bool SamePath(const platform::Path& a, const platform::Path& b);

@@ -129,11 +129,13 @@ bool DecryptPlan::AddInPlace(const platform::Path& path, bool givenByName) {
 void DecryptPlan::AddTreeInPlace(const platform::Path& folder) {
     observer_.Scanning(folder);
     std::vector<platform::FolderEntry> entries;
-    if (!ReadWalkedEntries(folder, &entries)) {
+    std::vector<platform::Path> unreachable;
+    if (!ReadWalkedEntries(folder, &entries, &unreachable)) {
         observer_.Failed(u"cannot read the folder " + folder);
         ++failures_;
         return;
     }
+    ReportUnreachable(unreachable, observer_);
     for (const platform::FolderEntry& entry : entries) {
         platform::Path child;
         JoinTreePath(folder, entry.name, platform::Path::npos, &child);
@@ -195,11 +197,13 @@ void DecryptPlan::AddTree(const platform::Path& path) {
     }
     if (!ownOutput_.empty() && IsAtOrBelow(path, ownOutput_)) return;
     std::vector<platform::FolderEntry> entries;
-    if (!ReadWalkedEntries(path, &entries)) {
+    std::vector<platform::Path> unreachable;
+    if (!ReadWalkedEntries(path, &entries, &unreachable)) {
         observer_.Failed(u"cannot read the folder " + path);
         ++failures_;
         return;
     }
+    ReportUnreachable(unreachable, observer_);
     for (const platform::FolderEntry& entry : entries) {
         platform::Path child;
         JoinTreePath(path, entry.name, platform::Path::npos, &child);

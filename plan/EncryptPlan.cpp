@@ -31,10 +31,12 @@ void EncryptPlan::Add(const platform::Path& path) {
 
 void EncryptPlan::AddFolder(const platform::Path& folder) {
     std::vector<platform::FolderEntry> entries;
-    if (!ReadWalkedEntries(folder, &entries)) {
+    std::vector<platform::Path> unreachable;
+    if (!ReadWalkedEntries(folder, &entries, &unreachable)) {
         observer_.Failed(u"cannot read the folder " + folder);
         return;
     }
+    ReportUnreachable(unreachable, observer_);
     for (const platform::FolderEntry& entry : entries) {
         platform::Path child;
         JoinTreePath(folder, entry.name, platform::Path::npos, &child);

@@ -5,7 +5,14 @@
 #pragma once
 #include <vector>
 
+#include "plan/PlanObserver.h"
 #include "platform/FileSystem.h"
 
-// False when the folder cannot be read.
-bool ReadWalkedEntries(const platform::Path& folder, std::vector<platform::FolderEntry>* entries);
+// False when the folder cannot be read. Entries no path can reach (a name
+// that is not UTF-8 on a POSIX drive) go to `unreachable`, for the walk to
+// report: left out in silence, a plain file among them would seem encrypted.
+bool ReadWalkedEntries(const platform::Path& folder, std::vector<platform::FolderEntry>* entries,
+                       std::vector<platform::Path>* unreachable = nullptr);
+
+// Tells the observer of each entry left out as unreachable.
+void ReportUnreachable(const std::vector<platform::Path>& unreachable, PlanObserver& observer);

@@ -12,8 +12,12 @@ using Path = std::u16string;
 
 #ifdef _WIN32
 constexpr char16_t kPathSeparator = u'\\';
+// Windows file systems take names in any letter case for one file.
+constexpr bool kNamesIgnoreCase = true;
 #else
 constexpr char16_t kPathSeparator = u'/';
+// On a POSIX file system "note.vxx" and "NOTE.VXX" are two files.
+constexpr bool kNamesIgnoreCase = false;
 #endif
 
 // File attribute bits, with the values the drive's file system stores.
@@ -131,8 +135,11 @@ struct FolderEntry {
 // Every entry of `folder` but "." and ".."; with or without a final
 // separator. False when the folder cannot be read; an empty folder is true.
 // The entries are read whole first, so what the caller then creates in the
-// folder is not met.
-bool ReadFolder(const Path& folder, std::vector<FolderEntry>* entries);
+// folder is not met. An entry whose name has no UTF-16 form (a POSIX name
+// that is not UTF-8) cannot be reached by any path: it is not among the
+// entries, and its folder's path joined with the name as decoded (U+FFFD for
+// each bad byte) goes to `unreachable`, so that a walk can say it left it.
+bool ReadFolder(const Path& folder, std::vector<FolderEntry>* entries, std::vector<Path>* unreachable = nullptr);
 // The names alone; empty when the folder cannot be read.
 std::vector<std::u16string> ListFolder(const Path& folder);
 bool IsFolder(const Path& path);

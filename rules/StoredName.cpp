@@ -48,6 +48,19 @@ bool IsDeviceName(const std::u16string& name) {
     return false;
 }
 
+// A high half followed by a low half is one character; either half alone is
+// no text at all.
+bool HasLoneSurrogate(const std::u16string& name) {
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF)
+            ++i;
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool IsSafeStoredName(const std::u16string& name) {
@@ -55,7 +68,7 @@ bool IsSafeStoredName(const std::u16string& name) {
     for (char16_t c : name)
         if (IsForbiddenUnit(c)) return false;
     if (name.back() == u'.' || name.back() == u' ') return false;
-    return !IsDeviceName(name);
+    return !HasLoneSurrogate(name) && !IsDeviceName(name);
 }
 
 bool JoinStoredName(const platform::Path& folder, const std::u16string& name, platform::Path* out) {

@@ -8,7 +8,8 @@
 #include "platform/FileSystem.h"
 
 // A single, ordinary file name: not empty, not all dots, none of \ / : * ? " < > |,
-// no control or bidirectional-control character, no trailing dot or space,
+// no control or bidirectional-control character, no half of a surrogate pair
+// alone, no trailing dot or space,
 // and no reserved device name with any extension.
 bool IsSafeStoredName(const std::u16string& name);
 

@@ -16,6 +16,8 @@ vk_ensure_packages() {
   command -v pkg-config >/dev/null || missing+=(pkg-config)
   dpkg -s libfuse3-dev >/dev/null 2>&1 || missing+=(libfuse3-dev)
   command -v fusermount3 >/dev/null || missing+=(fuse3)
+  # The forger of hostile drives and its campaign.
+  command -v python3 >/dev/null || missing+=(python3)
   vk_install "${missing[@]}"
 }
 

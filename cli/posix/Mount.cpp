@@ -31,6 +31,7 @@
 
 #include "cli/Mount.h"
 #include "cli/Session.h"
+#include "cli/ShownText.h"
 #include "crypto/Rijndael.h"
 #include "engine/Container.h"
 #include "engine/ContainerIo.h"
@@ -50,22 +51,6 @@ namespace {
 constexpr uint64_t kMaxPlainSize = 0xFFFFFFFFull;
 constexpr size_t kBlock = 16;
 constexpr size_t kCopyChunk = size_t{1} << 20;
-
-// A name every decryption accepts back (the shared stored-name rule) and
-// that has a UTF-8 form for the kernel: no lone half of a surrogate pair.
-bool IsPlainFileName(const std::u16string& name) {
-    if (!IsSafeStoredName(name)) return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-        const char16_t c = name[i];
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 >= name.size() || name[i + 1] < 0xDC00 || name[i + 1] > 0xDFFF) return false;
-            ++i;
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            return false;
-        }
-    }
-    return true;
-}
 
 int Errno() { return errno ? -errno : -EIO; }
 
@@ -268,13 +253,14 @@ public:
             if (!shown.folder && ProbeHeader(disk, static_cast<uint64_t>(item.st_size), &name, &shown.plainSize))
                 shown.container = true;
             if (IsHiddenListName(name)) continue;
-            if (!IsPlainFileName(name) || platform::FromUtf8(platform::ToUtf8(name)) != name ||
+            if (!IsSafeStoredName(name) || platform::FromUtf8(platform::ToUtf8(name)) != name ||
                 (!shown.container && platform::ToUtf8(wide) != diskName)) {
-                Report(disk, "is not a plain file name", platform::ToUtf8(name));
+                Report(disk, "is not a plain file name", name);
                 continue;
             }
             const std::string shownName = platform::ToUtf8(name);
-            if (!listing.byName.emplace(shownName, shown).second) Report(disk, "names a file shown already", shownName);
+            if (!listing.byName.emplace(shownName, shown).second)
+                Report(disk, "names a file shown already", platform::FromUtf8(shownName));
         }
         closedir(dir);
         auto& slot = listings_[folderDisk];
@@ -308,9 +294,12 @@ public:
                header->keyId == g_config.keyId();
     }
 
-    void Report(const std::string& disk, const char* why, const std::string& name) {
+    // Both names come from the drive: they reach the terminal without
+    // control or bidirectional characters.
+    void Report(const std::string& disk, const char* why, const std::u16string& name) {
         if (!reported_.insert(disk).second) return;
-        std::fprintf(stderr, "vaultkeep: %s: \"%s\" %s; it is not shown\n", disk.c_str(), name.c_str(), why);
+        std::fprintf(stderr, "vaultkeep: %s: \"%s\" %s; it is not shown\n", ::Shown(platform::FromUtf8(disk)).c_str(),
+                     ::Shown(name).c_str(), why);
     }
 
     struct Found {
@@ -340,7 +329,7 @@ public:
     // A new name given through the mount must be one the mount would show.
     int CheckNewName(const std::string& name) const {
         const std::u16string wide = platform::FromUtf8(name);
-        if (platform::ToUtf8(wide) != name || !IsPlainFileName(wide) || IsHiddenListName(wide)) return -EINVAL;
+        if (platform::ToUtf8(wide) != name || !IsSafeStoredName(wide) || IsHiddenListName(wide)) return -EINVAL;
         if (wide.size() >= kStoredNameUnits) return -ENAMETOOLONG;
         return 0;
     }

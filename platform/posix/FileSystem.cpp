@@ -373,8 +373,9 @@ Path TempFolder() {
     return FromUtf8(folder);
 }
 
-bool ReadFolder(const Path& folder, std::vector<FolderEntry>* entries) {
+bool ReadFolder(const Path& folder, std::vector<FolderEntry>* entries, std::vector<Path>* unreachable) {
     entries->clear();
+    if (unreachable) unreachable->clear();
     Path prefix = folder;
     if (!prefix.empty() && prefix.back() != u'/') prefix += u'/';
     DIR* dir = opendir(Native(prefix).c_str());
@@ -387,6 +388,10 @@ bool ReadFolder(const Path& folder, std::vector<FolderEntry>* entries) {
         if (name == "." || name == "..") continue;
         FolderEntry entry;
         entry.name = FromUtf8(name);
+        if (ToUtf8(entry.name) != name) {
+            if (unreachable) unreachable->push_back(prefix + entry.name);
+            continue;
+        }
         const std::string native = Native(prefix + entry.name);
         struct stat st;
         if (lstat(native.c_str(), &st) != 0) continue;

@@ -211,8 +211,10 @@ Path TempFolder() {
     return Path(reinterpret_cast<const char16_t*>(buffer), n);
 }
 
-bool ReadFolder(const Path& folder, std::vector<FolderEntry>* entries) {
+// Every name Windows gives is UTF-16 already: nothing is unreachable.
+bool ReadFolder(const Path& folder, std::vector<FolderEntry>* entries, std::vector<Path>* unreachable) {
     entries->clear();
+    if (unreachable) unreachable->clear();
     Path pattern = folder;
     if (!pattern.empty() && pattern.back() != u'\\' && pattern.back() != u'/') pattern += u'\\';
     pattern += u'*';

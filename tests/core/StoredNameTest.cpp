@@ -32,7 +32,11 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{u"LPT9.x", false}, NameCase{u"CONIN$", false}, NameCase{u"conout$.txt", false},
         NameCase{u"a\u200eb", false}, NameCase{u"a\u200f", false}, NameCase{u"\u202ereadme.txt", false},
         NameCase{u"a\u202ab", false}, NameCase{u"a\u2066b", false}, NameCase{u"a\u2069", false},
-        NameCase{u"..\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup\\evil.bat", false}));
+        NameCase{u"..\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup\\evil.bat", false},
+        // Half a surrogate pair is no text: it has no UTF-8 form and becomes
+        // another name (U+FFFD) on the way to a POSIX file system.
+        NameCase{u"\U0001F600.txt", true}, NameCase{u"half\xD800.txt", false}, NameCase{u"half\xDC00.txt", false},
+        NameCase{u"pair\xDC00\xD800.txt", false}, NameCase{u"end\xD83D", false}));
 
 TEST(JoinStoredName, PutsASafeNameDirectlyInTheFolderAndNothingElse) {
     platform::Path out = u"untouched";
