@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+
 #include "platform/Capacities.h"
 #include "platform/Prompt.h"
 #include "platform/Text.h"
@@ -106,6 +108,11 @@ std::string AutorunBytes() {
     return bytes;
 }
 
+uint64_t InstallRoomNeeded(uint64_t programBytes) {
+    constexpr uint64_t kAutorunRoom = 4096;
+    return std::max(kInstallMinFreeBytes, programBytes + kAutorunRoom);
+}
+
 InstallResult InstallFiles(const platform::Path& root, HWND dialog) {
     const platform::Path self = platform::ExecutablePath();
     uint64_t available = 0;
@@ -115,7 +122,9 @@ InstallResult InstallFiles(const platform::Path& root, HWND dialog) {
                               kErrorCaption, platform::kMbOk);
         return InstallResult::kDriveUnreadable;
     }
-    if (available < kInstallMinFreeBytes) {
+    uint64_t programBytes = 0;
+    platform::EntrySize(self, &programBytes);
+    if (available < InstallRoomNeeded(programBytes)) {
         platform::ShowMessage(dialog,
                               u"There is not enough free disk space on the drive to store required application.  "
                               u"2 MB of space is required.",

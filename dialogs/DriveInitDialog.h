@@ -34,6 +34,10 @@ DriveFacts ProbeDrive(char16_t letter);
 
 // 1.8 x 1 048 576 bytes, rounded up to a whole byte.
 constexpr uint64_t kInstallMinFreeBytes = 1887437;
+// The room an install needs: the figure above, or, once the program has
+// outgrown it, the program's own size and a cluster for its autorun file. A
+// drive with less would take half a program.
+uint64_t InstallRoomNeeded(uint64_t programBytes);
 // The autorun file's exact bytes, in the ANSI code page.
 std::string AutorunBytes();
 

@@ -129,8 +129,12 @@ class Campaign:
                         "--sectors-per-cluster", str(manifest["sectors_per_cluster"]),
                         "--clusters", str(manifest["clusters"])]
         command += arguments
-        env = dict(os.environ, TMPDIR=os.path.join(box, "tmp"), TMP=self.native_path(os.path.join(box, "tmp")),
+        env = dict(os.environ, TMP=self.native_path(os.path.join(box, "tmp")),
                    TEMP=self.native_path(os.path.join(box, "tmp")))
+        # Wine keeps its server's socket under TMPDIR: another one for each
+        # run would start a new server each time, seconds per command.
+        if not self.wine_run:
+            env["TMPDIR"] = os.path.join(box, "tmp")
         try:
             done = subprocess.run(command, input="".join(line + "\n" for line in lines).encode(),
                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=manifest["drive"], env=env,
