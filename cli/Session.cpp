@@ -137,6 +137,9 @@ platform::Path ResolvePath(const std::string& argument) {
 }
 
 bool IsOnDrive(const platform::Path& root, const platform::Path& path) {
+    // The spelling of the root itself answers without asking the disk, which
+    // a command over many files asks once per file.
+    if (path.size() > root.size() && path.compare(0, root.size(), root) == 0) return true;
     const platform::Path bare = root.substr(0, root.size() - 1);
     if (SamePath(path, bare) || SamePath(path, root)) return true;
     return path.size() > root.size() && SamePath(path.substr(0, root.size()), root);
