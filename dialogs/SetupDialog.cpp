@@ -1,5 +1,6 @@
 #include "dialogs/SetupDialog.h"
 
+#include "crypto/SecretText.h"
 #include "dialogs/Ending.h"
 #include "platform/Capacities.h"
 #include "res/resource.h"
@@ -35,15 +36,16 @@ void CSetupDialog::Refresh() {
     // Without a fresh key the drive would get a stale or empty one.
     keyReady_ = GenerateFileKey();
 
-    const std::u16string password = ItemText(IDC_SETUP_PASSWORD).substr(0, kEntryUnits - 1);
-    const std::u16string confirmation = ItemText(IDC_SETUP_CONFIRM).substr(0, kEntryUnits - 1);
+    SecretText password, confirmation, answer;
+    ReadSecret(IDC_SETUP_PASSWORD, kEntryUnits, &password);
+    ReadSecret(IDC_SETUP_CONFIRM, kEntryUnits, &confirmation);
     const std::u16string question = ItemText(IDC_SETUP_QUESTION).substr(0, kEntryUnits - 1);
-    const std::u16string answer = ItemText(IDC_SETUP_ANSWER).substr(0, kEntryUnits - 1);
+    ReadSecret(IDC_SETUP_ANSWER, kEntryUnits, &answer);
     g_config.setQuestion(question);
     g_config.SetNewVaultDefaults(IsChecked(IDC_SETUP_SCRAMBLE));
 
-    SetItemText(IDC_SETUP_STRENGTH, StrengthLabel(PasswordStrengthScore(password)));
-    const SetupEntryCheck check = CheckSetupEntries(password, confirmation, question, answer);
+    SetItemText(IDC_SETUP_STRENGTH, StrengthLabel(PasswordStrengthScore(password.str())));
+    const SetupEntryCheck check = CheckSetupEntries(password.str(), confirmation.str(), question, answer.str());
     SetItemText(IDC_SETUP_MATCH, check.matchMessage);
     SetItemText(IDC_SETUP_ANSWER_MESSAGE, check.answerMessage);
     EnableItem(IDOK, check.confirmEnabled && keyReady_);
@@ -52,9 +54,10 @@ void CSetupDialog::Refresh() {
 void CSetupDialog::Confirm() {
     // Enter in an edit can send IDOK while the button is disabled.
     if (!IsWindowEnabled(Item(IDOK))) return;
-    const std::u16string password = ItemText(IDC_SETUP_PASSWORD).substr(0, kEntryUnits - 1);
-    const std::u16string answer = ItemText(IDC_SETUP_ANSWER).substr(0, kEntryUnits - 1);
-    const CredentialOutcome outcome = FirstRunSetup(password, answer);
+    SecretText password, answer;
+    ReadSecret(IDC_SETUP_PASSWORD, kEntryUnits, &password);
+    ReadSecret(IDC_SETUP_ANSWER, kEntryUnits, &answer);
+    const CredentialOutcome outcome = FirstRunSetup(password.str(), answer.str());
     completed = outcome.ending == CredentialOutcome::kNone;
     End(IDOK);
     ApplyEnding(outcome);
