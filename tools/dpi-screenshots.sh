@@ -31,6 +31,9 @@ trap cleanup EXIT
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break; sleep 0.1; done
 
 vk_wine_prefix
+# Debian's Wine does not look in its own fonts folder: without Marlett the
+# caption buttons would be drawn as letters.
+cp -n /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
 tools/ui-drives.sh
 reg() { wine reg add "$@" /f >/dev/null 2>&1 </dev/null; }
 
