@@ -177,16 +177,7 @@ bool File::Create(const Path& path, uint32_t attributes) {
     // under a name the program writes (Vaultkeep.new, say) is removed, never
     // written through.
     unlink(native.c_str());
-    const int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        SetLastError(errno);
-        return false;
-    }
-    handle_ = fd;
-    const uint32_t bits = attributes & kStoredBits;
-    fsetxattr(fd, kDosAttrName, &bits, sizeof bits, 0);
-    path_ = path;
-    return true;
+    return CreateNew(path, attributes);
 }
 
 bool File::CreateNew(const Path& path, uint32_t attributes) {

@@ -61,12 +61,7 @@ bool File::Create(const Path& path, uint32_t attributes) {
     // planted under a name the program writes is removed, never written through.
     const DWORD old = GetFileAttributesW(W(path));
     if (old != INVALID_FILE_ATTRIBUTES && !(old & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW(W(path));
-    HANDLE h = CreateFileW(W(path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
-                           attributes ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    handle_ = reinterpret_cast<intptr_t>(h);
-    path_ = path;
-    return true;
+    return CreateNew(path, attributes);
 }
 
 bool File::CreateNew(const Path& path, uint32_t attributes) {

@@ -117,16 +117,6 @@ protected:
     HWND toolbar_ = nullptr;
 };
 
-// Exit is ignored while a command still runs; a person clicks it again.
-DWORD ExitByMenu(const Process& program, HWND main) {
-    DWORD code = STILL_ACTIVE;
-    for (int attempt = 0; attempt < 3 && code == STILL_ACTIVE; ++attempt) {
-        if (!PostCommand(main, IDM_FILE_EXIT)) break;
-        code = program.WaitForExit(5000);
-    }
-    return code;
-}
-
 TEST_F(ExplorerTest, TreeShowsDriveFoldersListShowsRootFilesExitEndsWithZero) {
     ASSERT_NO_FATAL_FAILURE(PrepareDrive());
     Process program = Launch(kDriveR);

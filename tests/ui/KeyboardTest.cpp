@@ -151,15 +151,6 @@ protected:
     HWND list_ = nullptr;
 };
 
-DWORD Exit(const Process& program, HWND main) {
-    DWORD code = STILL_ACTIVE;
-    for (int attempt = 0; attempt < 3 && code == STILL_ACTIVE; ++attempt) {
-        if (!PostCommand(main, IDM_FILE_EXIT)) break;
-        code = program.WaitForExit(5000);
-    }
-    return code;
-}
-
 TEST_F(KeyboardTest, FocusMovesBetweenThePanesAndTheTreeAnswersF5AndDelete) {
     ASSERT_NO_FATAL_FAILURE(PrepareDrive());
     Process program;
@@ -209,7 +200,7 @@ TEST_F(KeyboardTest, FocusMovesBetweenThePanesAndTheTreeAnswersF5AndDelete) {
     EXPECT_TRUE(WaitUntil([&] { return !Exists(OnDrive(kDriveR, L"Photos")); })) << "the folder is still there";
     EXPECT_TRUE(Exists(OnDrive(kDriveR, L"Documents")));
 
-    EXPECT_EQ(0u, Exit(program, main_));
+    EXPECT_EQ(0u, ExitByMenu(program, main_));
 }
 
 TEST_F(KeyboardTest, EnterOpensBackspaceAndAltUpGoBackF2AndCtrlShiftNName) {
@@ -244,7 +235,7 @@ TEST_F(KeyboardTest, EnterOpensBackspaceAndAltUpGoBackF2AndCtrlShiftNName) {
     ASSERT_NO_FATAL_FAILURE(Press({VK_RETURN}));
     EXPECT_TRUE(WaitUntil([&] { return Exists(OnDrive(kDriveR, L"Fresh")); })) << "the new folder kept its name";
 
-    EXPECT_EQ(0u, Exit(program, main_));
+    EXPECT_EQ(0u, ExitByMenu(program, main_));
 }
 
 TEST_F(KeyboardTest, ClipboardKeysMoveAndCopyAndBothPanesHaveTheirMenus) {
@@ -305,7 +296,7 @@ TEST_F(KeyboardTest, ClipboardKeysMoveAndCopyAndBothPanesHaveTheirMenus) {
     ASSERT_TRUE(AwaitEditor());
     ASSERT_NO_FATAL_FAILURE(Press({VK_ESCAPE}));
 
-    EXPECT_EQ(0u, Exit(program, main_));
+    EXPECT_EQ(0u, ExitByMenu(program, main_));
 }
 
 }  // namespace

@@ -71,15 +71,6 @@ protected:
         ASSERT_TRUE(ClickAt(header, x, 5));
     }
 
-    DWORD ExitByMenu(const Process& program, HWND main) {
-        DWORD code = STILL_ACTIVE;
-        for (int attempt = 0; attempt < 3 && code == STILL_ACTIVE; ++attempt) {
-            if (!PostCommand(main, IDM_FILE_EXIT)) break;
-            code = program.WaitForExit(5000);
-        }
-        return code;
-    }
-
     HWND list_ = nullptr;
     HWND splitter_ = nullptr;
     HWND status_ = nullptr;

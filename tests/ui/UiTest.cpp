@@ -4,6 +4,15 @@
 
 namespace ui {
 
+DWORD ExitByMenu(const Process& program, HWND main) {
+    DWORD code = STILL_ACTIVE;
+    for (int attempt = 0; attempt < 3 && code == STILL_ACTIVE; ++attempt) {
+        if (!PostCommand(main, IDM_FILE_EXIT)) break;
+        code = program.WaitForExit(5000);
+    }
+    return code;
+}
+
 const wchar_t kSetupTitle[] = L"Vaultkeep (Personal Edition) Setup";
 const wchar_t kLoginTitle[] = L"Vaultkeep (Personal Edition) Login";
 const wchar_t kInitDriveTitle[] = L"Vaultkeep (Personal Edition) v1.5m - Initialize Drive";

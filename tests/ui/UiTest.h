@@ -18,6 +18,10 @@ extern const wchar_t kInitDriveTitle[];
 extern const wchar_t kMainClass[];
 std::wstring MainTitle(wchar_t letter);
 
+// Ends the program through File > Exit and returns its exit code. Exit is
+// ignored while a command still runs; a person clicks it again.
+DWORD ExitByMenu(const Process& program, HWND main);
+
 class UiTest : public ::testing::Test {
 protected:
     void SetUp() override;
