@@ -19,7 +19,7 @@
 #include "res/resource.h"
 #include "rules/SelectionText.h"
 #include "rules/TreePaths.h"
-#include "vault/LayoutFile.h"
+#include "plan/LayoutFile.h"
 #include "win/MessagePump.h"
 #include "win/ResourceString.h"
 #include "win/UiMailbox.h"

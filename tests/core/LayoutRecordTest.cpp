@@ -6,7 +6,7 @@
 #include "platform/FileSystem.h"
 #include "rules/LayoutRecord.h"
 #include "tests/support/TempDir.h"
-#include "vault/LayoutFile.h"
+#include "plan/LayoutFile.h"
 
 #ifndef _WIN32
 #include <unistd.h>

@@ -29,7 +29,7 @@
 #include "tests/support/ScriptedPrompt.h"
 #include "tests/support/TempDir.h"
 #include "tests/win32/PumpMessages.h"
-#include "vault/LayoutFile.h"
+#include "plan/LayoutFile.h"
 #include "vault/VaultConfig.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "vault/LayoutFile.h"
+#include "plan/LayoutFile.h"
 
 #include <string>
 
