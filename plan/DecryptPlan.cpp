@@ -127,6 +127,10 @@ bool DecryptPlan::AddInPlace(const platform::Path& path, bool givenByName) {
 }
 
 void DecryptPlan::AddTreeInPlace(const platform::Path& folder) {
+    if (RefusedAsLink(folder, observer_)) {
+        ++failures_;
+        return;
+    }
     observer_.Scanning(folder);
     std::vector<platform::FolderEntry> entries;
     std::vector<platform::Path> unreachable;
@@ -162,6 +166,10 @@ void DecryptPlan::AddInto(const platform::Path& path, const platform::Path& fold
 }
 
 bool DecryptPlan::AddFolder(const platform::Path& folder, const platform::Path& chosen) {
+    if (RefusedAsLink(folder, observer_)) {
+        ++failures_;
+        return false;
+    }
     const platform::Path full = platform::FullPath(folder);
     // The same folder named in another letter case is still the folder itself.
     if (SameTreePath(chosen, full)) {

@@ -20,6 +20,7 @@ EncryptPlan::EncryptPlan(CEncryptJob& job, bool scrambleNames, PlanObserver& obs
     : job_(job), scrambleNames_(scrambleNames), observer_(observer) {}
 
 void EncryptPlan::Add(const platform::Path& path) {
+    if (RefusedAsLink(path, observer_)) return;
     const uint32_t attributes = platform::GetAttributes(path);
     if (attributes == platform::kInvalidAttributes) return;
     if (attributes & platform::kAttrDirectory) {

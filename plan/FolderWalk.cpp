@@ -18,3 +18,9 @@ void ReportUnreachable(const std::vector<platform::Path>& unreachable, PlanObser
     for (const platform::Path& path : unreachable)
         observer.Failed(path + u": its name is not UTF-8, so it can not be reached; it is left as it is");
 }
+
+bool RefusedAsLink(const platform::Path& path, PlanObserver& observer) {
+    if (!platform::IsLink(path)) return false;
+    observer.Failed(path + u" is a link to another place; it is left as it is.");
+    return true;
+}

@@ -14,5 +14,10 @@
 bool ReadWalkedEntries(const platform::Path& folder, std::vector<platform::FolderEntry>* entries,
                        std::vector<platform::Path>* unreachable = nullptr);
 
+// A link or junction chosen itself (selected in the window, named on the
+// command line) is refused with a word to the observer, as walks leave out
+// the ones they meet: on a drive from someone else it leads anywhere.
+bool RefusedAsLink(const platform::Path& path, PlanObserver& observer);
+
 // Tells the observer of each entry left out as unreachable.
 void ReportUnreachable(const std::vector<platform::Path>& unreachable, PlanObserver& observer);

@@ -143,6 +143,8 @@ bool ReadFolder(const Path& folder, std::vector<FolderEntry>* entries, std::vect
 // The names alone; empty when the folder cannot be read.
 std::vector<std::u16string> ListFolder(const Path& folder);
 bool IsFolder(const Path& path);
+// A symbolic link, junction or other reparse point itself, not followed.
+bool IsLink(const Path& path);
 // The size the folder entry records, without opening the file (so a file
 // another program holds open is measured too); 0 for a folder.
 bool EntrySize(const Path& path, uint64_t* size);

@@ -416,6 +416,11 @@ bool IsFolder(const Path& path) {
     return stat(Native(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool IsLink(const Path& path) {
+    struct stat st;
+    return lstat(Native(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool EntrySize(const Path& path, uint64_t* size) {
     struct stat st;
     if (stat(Native(path).c_str(), &st) != 0) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #endif
 
+#include "plan/DecryptPlan.h"
 #include "plan/EncryptPlan.h"
 #include "platform/Text.h"
 #include "tests/core/JobFixture.h"
@@ -50,6 +51,39 @@ TEST_F(EncryptPlanTest, AFolderWalkLeavesOutDotNamesTheProgramsFilesContainersAn
     EXPECT_EQ(Sources(job), (std::vector<std::string>{"a.txt", "b.txt"}));
     EXPECT_TRUE(prompt.shown().empty());
 }
+
+#ifndef _WIN32
+// Walks leave out the links they meet; a link chosen itself, as a selection
+// in the window, led both jobs to the files wherever it pointed.
+TEST_F(EncryptPlanTest, ALinkChosenItselfIsRefusedByEveryPlan) {
+    struct Recorder : PlanObserver {
+        void Failed(const std::u16string& what) override { failed.push_back(Printable(what)); }
+        std::vector<std::string> failed;
+    };
+    TempDir elsewhere;
+    WriteAll(elsewhere / u"outside.txt", "not on the drive");
+    SealedFile(elsewhere / u"sealed.txt", "a container elsewhere");
+    const platform::Path link = drive / u"link";
+    ASSERT_EQ(symlink(platform::ToUtf8(elsewhere.path()).c_str(), platform::ToUtf8(link).c_str()), 0);
+    const platform::Path out = temp / u"out";
+    ASSERT_TRUE(platform::CreateFolder(out));
+
+    Recorder encryptObserver, inPlaceObserver, intoObserver;
+    CEncryptJob encrypt;
+    EncryptPlan(encrypt, false, encryptObserver).Add(link);
+    CDecryptJob inPlace, into;
+    DecryptPlan(inPlace, inPlaceObserver).AddTreeInPlace(link);
+    DecryptPlan(into, intoObserver).AddFolder(link, out + kSep);
+    EXPECT_TRUE(encrypt.items().empty());
+    EXPECT_TRUE(inPlace.items().empty());
+    EXPECT_TRUE(into.items().empty());
+    for (const Recorder* observer : {&encryptObserver, &inPlaceObserver, &intoObserver}) {
+        ASSERT_EQ(observer->failed.size(), 1u);
+        EXPECT_NE(observer->failed[0].find("is a link to another place"), std::string::npos) << observer->failed[0];
+    }
+    EXPECT_EQ(ReadAll(elsewhere / u"outside.txt"), "not on the drive");
+}
+#endif
 
 // With scrambled names the container lies beside its plain file: the plain
 // file goes only when this job put a new container in place.
