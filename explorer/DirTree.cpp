@@ -99,6 +99,16 @@ bool CDirTree::AddIcons() {
     return true;
 }
 
+void CDirTree::RescaleIcons() {
+    HIMAGELIST old = imageList_;
+    // The slots keep their order, so every item's picture stays right.
+    if (!AddIcons()) {
+        imageList_ = old;
+        return;
+    }
+    if (old) ImageList_Destroy(old);
+}
+
 platform::Path CDirTree::RootPath() const {
     return rootPath_.empty() ? DriveRootPath(g_explorer.driveLetter) : rootPath_;
 }

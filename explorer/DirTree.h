@@ -52,6 +52,8 @@ public:
 
     // Removes every item; the next Rescan builds the tree anew. UI thread.
     void Clear();
+    // Draws the tree's icons again for the window's DPI.
+    void RescaleIcons();
 
     // The first item at or below `start` (depth-first, pre-order) whose path
     // is the same as `path`; null when none. Selects, expands and shows the

@@ -106,6 +106,18 @@ void CFileList::AttachImageLists() {
     plainFileIcon = AppendResourceIcon(smallImages_, IDI_PLAIN_FILE);
 }
 
+void CFileList::RescaleIcons() {
+    HIMAGELIST images = listicons::ListSmallImages();
+    if (!images || images == smallImages_) return;
+    smallImages_ = images;
+    ListView_SetImageList(window_, smallImages_, LVSIL_SMALL);
+    programIcon = AppendResourceIcon(smallImages_, IDI_MAIN);
+    plainFileIcon = AppendResourceIcon(smallImages_, IDI_PLAIN_FILE);
+    // The cached positions belong to the other size's list.
+    iconCache_.clear();
+    RefreshList(false);
+}
+
 LRESULT CFileList::HandleControlMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_GETDLGCODE: return DLGC_WANTALLKEYS;

@@ -101,6 +101,8 @@ public:
     std::array<int, kListColumnCount> LeastColumnWidths() const;
     // The window moved to a monitor of another DPI: widths scale with it.
     void RescaleColumns(UINT fromDpi, UINT toDpi);
+    // Takes the icons drawn for the window's DPI and shows the rows again with them.
+    void RescaleIcons();
 
     // "12 items, 3 selected (1.2 MB)".
     std::u16string SummaryText() const;

@@ -33,10 +33,17 @@ struct Images {
     int32_t folder = -1;
 };
 
+// One set for each icon size the window has been shown at: a move to a
+// screen of another DPI takes the set drawn for it.
 Images& TheImages() {
-    static Images images = [] {
+    static std::map<int, Images> sets;
+    const int size = SmallIconSize(g_explorer.dpi);
+    const auto found = sets.find(size);
+    if (found != sets.end()) return found->second;
+    Images& images = sets[size];
+    images = [size] {
         Images made;
-        made.size = SmallIconSize(g_explorer.dpi);
+        made.size = size;
         made.own = ImageList_Create(made.size, made.size, ILC_MASK | ILC_COLOR32, kInitialImages, kImageGrowth);
         const UINT shellSize = made.size > 16 ? SHGFI_LARGEICON : SHGFI_SMALLICON;
         wchar_t root[MAX_PATH] = {};

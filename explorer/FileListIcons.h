@@ -10,8 +10,8 @@
 
 namespace listicons {
 
-// The small-icon list the file list shows: shared by the whole process, never
-// destroyed. It holds the shell's small icons, copied in as they are first
+// The small-icon list the file list shows at the window's DPI: shared by the
+// whole process, never destroyed. It holds the shell's small icons, copied in as they are first
 // asked for, and whatever the program appends. The shell keeps several icon
 // lists of its own in step by position; an icon appended to only one of them
 // would shift every later position in it, so the program never touches them.

@@ -13,13 +13,13 @@
 #include "explorer/ScanThreads.h"
 #include "explorer/Splitter.h"
 #include "explorer/Toolbar.h"
+#include "plan/LayoutFile.h"
 #include "platform/Capacities.h"
 #include "platform/Prompt.h"
 #include "platform/win32/Wide.h"
 #include "res/resource.h"
 #include "rules/SelectionText.h"
 #include "rules/TreePaths.h"
-#include "plan/LayoutFile.h"
 #include "win/MessagePump.h"
 #include "win/ResourceString.h"
 #include "win/UiMailbox.h"
@@ -334,6 +334,8 @@ void RescaleMainWindow(UINT dpi, LPARAM suggestedRect) {
             g_explorer.splitter, SPM_SETPOS,
             static_cast<WPARAM>(ScaleLength(position, static_cast<int32_t>(before), static_cast<int32_t>(dpi))), 0);
         g_fileList.RescaleColumns(before, dpi);
+        g_fileList.RescaleIcons();
+        g_dirTree.RescaleIcons();
     }
     if (g_explorer.mainWindow) MoveToSuggestedRect(g_explorer.mainWindow, suggestedRect);
     LayOutMainWindow();

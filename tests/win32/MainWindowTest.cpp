@@ -655,9 +655,14 @@ RECT WindowArea(HWND window) {
     return area;
 }
 
-// WM_DPICHANGED: toolbar, status bar, tree width, columns and font follow the
-// new DPI and the window takes the place the system suggests; back again, all
-// is as it was.
+int SmallIconSizeOf(HIMAGELIST images) {
+    int width = 0, height = 0;
+    return images && ImageList_GetIconSize(images, &width, &height) ? width : 0;
+}
+
+// WM_DPICHANGED: toolbar, status bar, tree width, columns, font and the icons
+// of both panes follow the new DPI and the window takes the place the system
+// suggests; back again, all is as it was.
 TEST_F(MainWindowTest, MovingToAMonitorOfTwiceTheDpiDoublesTheLayout) {
     ASSERT_EQ(g_explorer.dpi, 96u) << "the test prefix is expected at 96 DPI";
     SetWindowPos(window_, nullptr, 10, 10, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -679,6 +684,8 @@ TEST_F(MainWindowTest, MovingToAMonitorOfTwiceTheDpiDoublesTheLayout) {
     LOGFONTW fontAfter{};
     GetObjectW(g_explorer.font.get(), sizeof fontAfter, &fontAfter);
     EXPECT_NEAR(std::abs(fontAfter.lfHeight), 2 * std::abs(fontBefore.lfHeight), 1);
+    EXPECT_EQ(SmallIconSizeOf(ListView_GetImageList(g_fileList.hwnd(), LVSIL_SMALL)), 32) << "list icons not redrawn";
+    EXPECT_EQ(SmallIconSizeOf(TreeView_GetImageList(g_dirTree.hwnd(), TVSIL_NORMAL)), 32) << "tree icons not redrawn";
 
     RECT back{10, 10, 10 + 700, 10 + 500};
     SendMessageW(window_, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&back));
@@ -686,6 +693,8 @@ TEST_F(MainWindowTest, MovingToAMonitorOfTwiceTheDpiDoublesTheLayout) {
     EXPECT_EQ(ChildRect(g_explorer.splitter).top, 46);
     EXPECT_EQ(SendMessageW(g_explorer.splitter, SPM_GETPOS, 0, 0), 180);
     EXPECT_NEAR(ListView_GetColumnWidth(g_fileList.hwnd(), kColumnSize), sizeColumn, 1);
+    EXPECT_EQ(SmallIconSizeOf(ListView_GetImageList(g_fileList.hwnd(), LVSIL_SMALL)), 16);
+    EXPECT_EQ(SmallIconSizeOf(TreeView_GetImageList(g_dirTree.hwnd(), TVSIL_NORMAL)), 16);
 }
 
 TEST(MainWindowPlacementAtDpi, StatedSizesScaleButStayOnTheScreen) {
