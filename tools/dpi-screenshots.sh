@@ -10,17 +10,8 @@ export VAULTKEEP_WINEPREFIX="$PWD/build/wine-prefix-shots"
 source tools/wine-env.sh
 cmake --build build/win32 --target Vaultkeep ui_tests >/dev/null
 
-first=${1:-${VK_XVFB_FIRST:-150}}
-xvfb_pid=""
-for n in $(seq "$first" $((first + 40))); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-    Xvfb ":$n" -screen 0 2048x1536x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=":$n"
-    break
-  fi
-done
-[ -n "$xvfb_pid" ] || { echo "no free X display for Xvfb" >&2; exit 1; }
+source tools/xvfb.sh
+vk_start_xvfb "${1:-${VK_XVFB_FIRST:-150}}" 2048x1536x24
 shots=$(mktemp -d)
 cleanup() {
   wineserver -k 2>/dev/null || true
@@ -28,7 +19,6 @@ cleanup() {
   rm -rf "$shots"
 }
 trap cleanup EXIT
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${DISPLAY#:}" ] && break; sleep 0.1; done
 
 vk_wine_prefix
 # Debian's Wine does not look in its own fonts folder: without Marlett the

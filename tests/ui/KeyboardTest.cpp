@@ -46,17 +46,7 @@ INPUT KeyInput(WORD key, bool up) {
 
 class KeyboardTest : public UiTest {
 protected:
-    // A vault on R: with two folders at the root, one inside them, and
-    // files at the root and in a folder.
-    void PrepareDrive() {
-        ASSERT_NO_FATAL_FAILURE(CreateVault(kDriveR, kPassword));
-        ASSERT_TRUE(CreateDirectoryW(OnDrive(kDriveR, L"Documents").c_str(), nullptr));
-        ASSERT_TRUE(CreateDirectoryW(OnDrive(kDriveR, L"Photos").c_str(), nullptr));
-        ASSERT_TRUE(CreateDirectoryW(OnDrive(kDriveR, L"Documents\\Letters").c_str(), nullptr));
-        ASSERT_TRUE(WriteBytes(OnDrive(kDriveR, L"notes.txt"), "first notes"));
-        ASSERT_TRUE(WriteBytes(OnDrive(kDriveR, L"budget.csv"), "1,2,3"));
-        ASSERT_TRUE(WriteBytes(OnDrive(kDriveR, L"Documents\\report.txt"), "report"));
-    }
+    void PrepareDrive() { CreateVaultWithFolders(kDriveR, kPassword); }
 
     // Logs in and waits until both panes show the drive.
     void Open(Process* program) {

@@ -81,6 +81,16 @@ void UiTest::CreateVault(wchar_t letter, const std::wstring& password, bool scra
     ASSERT_TRUE(Exists(OnDrive(letter, L"Vaultkeep.dat")));
 }
 
+void UiTest::CreateVaultWithFolders(wchar_t letter, const std::wstring& password) {
+    ASSERT_NO_FATAL_FAILURE(CreateVault(letter, password));
+    ASSERT_TRUE(CreateDirectoryW(OnDrive(letter, L"Documents").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(OnDrive(letter, L"Photos").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(OnDrive(letter, L"Documents\\Letters").c_str(), nullptr));
+    ASSERT_TRUE(WriteBytes(OnDrive(letter, L"notes.txt"), "first notes"));
+    ASSERT_TRUE(WriteBytes(OnDrive(letter, L"budget.csv"), "1,2,3"));
+    ASSERT_TRUE(WriteBytes(OnDrive(letter, L"Documents\\report.txt"), "report"));
+}
+
 HWND UiTest::LogIn(const Process& process, wchar_t letter, const std::wstring& password) {
     HWND login = Await(process, kLoginTitle);
     if (!login) return nullptr;

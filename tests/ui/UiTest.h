@@ -40,6 +40,9 @@ protected:
     void CompleteSetup(HWND setup, const std::wstring& password, bool scrambleNames = false);
     // A first-run setup on the drive, left at the login dialog.
     void CreateVault(wchar_t letter, const std::wstring& password, bool scrambleNames = false);
+    // A vault on the drive with two folders at the root, one inside them, and
+    // files at the root and in a folder.
+    void CreateVaultWithFolders(wchar_t letter, const std::wstring& password);
     // Logs in through the login dialog and returns the main window.
     HWND LogIn(const Process& process, wchar_t letter, const std::wstring& password);
 };
