@@ -72,5 +72,7 @@ ctest --test-dir build/native --output-on-failure -j "$jobs" || status=1
 phase "native tests under AddressSanitizer and UBSan"
 ctest --test-dir build/asan --output-on-failure -j "$jobs" || status=1
 phase "Windows tests (Wine)"
-ctest --test-dir build/win32 --output-on-failure || status=1
+# Tests that show windows hold the desktop one at a time; those that open
+# none (the core, the console program's campaign) run beside them.
+ctest --test-dir build/win32 --output-on-failure -j "$jobs" || status=1
 exit $status

@@ -397,6 +397,11 @@ def main(argv):
         wine_run, argv = argv[1], argv[2:]
     if argv[:1] == ["--window-tests"]:
         window_tests, argv = os.path.abspath(argv[1]), argv[2:]
+    # The window's part alone: it needs the desktop, which the command line's
+    # part does not, so the two can run side by side.
+    window_only = argv[:1] == ["--window-only"]
+    if window_only:
+        argv = argv[1:]
     if len(argv) != 2:
         print(__doc__)
         return 2
@@ -404,7 +409,8 @@ def main(argv):
     try:
         if window_tests:
             run_window_tests(campaign, window_tests)
-        campaign.run_all()
+        if not window_only:
+            campaign.run_all()
     finally:
         campaign.remove_templates()
     print("hostile_drive: %d cases, %d files outside the drive touched, %d hostile containers refused by name" % (
