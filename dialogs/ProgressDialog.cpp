@@ -201,24 +201,10 @@ void CProgressView::RefreshListSoon(uint32_t milliseconds) {
 void CProgressView::KeepResponsive() { PumpWaitingMessages(); }
 
 void CProgressView::WaitForWorker(CJobBase& job) {
-    // A quit request met here is held back and posted again afterwards: left
-    // in the queue it would wake every wait at once.
-    bool quit = false;
-    int quitCode = 0;
-    while (!job.Finished()) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, kWorkerPollMs, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) {
-                quit = true;
-                quitCode = static_cast<int>(message.wParam);
-                continue;
-            }
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    }
-    if (quit) PostQuitMessage(quitCode);
+    // The worker may be showing a message owned by the main window: this
+    // thread serves its messages meanwhile, through the one pump and its rule
+    // for a quit request.
+    while (!job.WaitFinished(kWorkerPollMs)) PumpWaitingMessages();
 }
 
 void InstallProgressDialogs() { SetJobView(&g_progressView); }
