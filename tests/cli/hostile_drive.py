@@ -275,6 +275,11 @@ class Campaign:
 
     def run_all(self):
         pw = [PASSWORD]
+        if self.wine_run:
+            # Wine's first program in a new server can take minutes to start its
+            # services while other tests start theirs: that wait is no case's.
+            subprocess.run([self.wine_run, self.vaultkeep, "--version"], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=600, check=False)
         self.case("status", ["status"], [], 0,
                   after=lambda l, b, m, o: "Opens here:     yes" in o or self.fail(l, "the forged vault does not open:\n" + o))
         self.case("ls", ["ls"], pw, 0)
