@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # What users of the command line feel, each paired with a reference in one run
-# (best of three, files in the page cache on a tmpfs):
+# (the best of three, of nine for the runs of a few milliseconds; files in the
+# page cache on a tmpfs):
 #   - one 1 000-byte file through `vaultkeep encrypt`, beside `openssl enc`;
 #   - 200 files of 100 bytes (scrambled names off), beside `7z a -mx=0`;
 #   - files of 512 MiB and 1 GiB: time beside `openssl enc`, and peak memory.
@@ -26,23 +27,31 @@ cat >"$dir/vk" <<EOS
 printf 'bench123\\n' | exec $PWD/build/native/cli/vaultkeep --password-stdin --drive "$dir/drive" $figures "\$@"
 EOS
 chmod +x "$dir/vk"
-vk() { "$dir/vk" "$@"; }
+# Timed without that script: the shell and the pipe it starts would be
+# counted against the program, and the references run bare.
+vk() { "$PWD/build/native/cli/vaultkeep" --password-stdin --drive "$dir/drive" $figures "$@" <<<bench123; }
 
 source bench/timing.sh
 # Peak resident memory in MiB of one run.
 peak_mib() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1 | awk '{printf "%.0f", $1 / 1024}'; }
 row() { awk -v n="$1" -v a="$2" -v r="$3" -v b="$4" -v g="$5" \
-  'BEGIN{printf "| %s | %.3f s | %s %.3f s | %.2f | %s |\n", n, a, r, b, a / b, g}'; }
+  'BEGIN{printf "| %s | %.4f s | %s %.4f s | %.2f | %s |\n", n, a, r, b, a / b, g}'; }
 
 mkdir -p "$dir/drive" "$dir/small"
 build/native/bench/make_vault "$dir/drive" bench123 0
 head -c 1000 /dev/urandom >"$dir/one.bin"
 for i in $(seq 200); do head -c 100 /dev/urandom >"$dir/small/f$i.txt"; done
 
-one_vk=$(best_of_3 'cp "$dir/one.bin" "$dir/drive/one.txt"' vk encrypt "$dir/drive/one.txt")
-one_ssl=$(best_of_3 'rm -f "$dir/one.enc"' openssl enc -aes-256-cbc -nosalt -K "$key" -iv "$iv" -in "$dir/one.bin" -out "$dir/one.enc")
-small_vk=$(best_of_3 'rm -rf "$dir/drive/small"; cp -r "$dir/small" "$dir/drive/small"' vk encrypt "$dir/drive/small")
-small_7z=$(best_of_3 'rm -f "$dir/small.7z"' 7z a -mx=0 "$dir/small.7z" "$dir/small")
+# Runs of a few milliseconds meet every hiccup of the machine: the best of
+# nine, taken in turns with the reference, so that both see the same moments.
+one_vk=9 one_ssl=9 small_vk=9 small_7z=9
+lesser() { awk -v a="$1" -v b="$2" 'BEGIN{print (a < b) ? a : b}'; }
+for _ in 1 2 3; do
+  one_vk=$(lesser "$one_vk" "$(best_of_3 'cp "$dir/one.bin" "$dir/drive/one.txt"' vk encrypt "$dir/drive/one.txt")")
+  one_ssl=$(lesser "$one_ssl" "$(best_of_3 'rm -f "$dir/one.enc"' openssl enc -aes-256-cbc -nosalt -K "$key" -iv "$iv" -in "$dir/one.bin" -out "$dir/one.enc")")
+  small_vk=$(lesser "$small_vk" "$(best_of_3 'rm -rf "$dir/drive/small"; cp -r "$dir/small" "$dir/drive/small"' vk encrypt "$dir/drive/small")")
+  small_7z=$(lesser "$small_7z" "$(best_of_3 'rm -f "$dir/small.7z"' 7z a -mx=0 "$dir/small.7z" "$dir/small")")
+done
 
 echo "| measure | Vaultkeep | reference | ratio | goal |"
 echo "|---|---|---|---|---|"

@@ -27,8 +27,10 @@ uint64_t FileBytes(const platform::Path& path) {
 // and notice Ctrl-C.
 template <typename Job>
 void Follow(Job& job, ProgressBar& bar, const char* verb, bool showSource) {
+    // Without a terminal nothing is drawn, and no entry is looked at for it.
     std::vector<uint64_t> sizes;
-    for (const auto& item : job.items()) sizes.push_back(FileBytes(item.source));
+    if (bar.enabled())
+        for (const auto& item : job.items()) sizes.push_back(FileBytes(item.source));
     OverallProgress overall(sizes);
     const auto start = std::chrono::steady_clock::now();
     while (!job.WaitFinished(kRedrawMs)) {

@@ -47,6 +47,7 @@ public:
     void Show(const std::string& verb, unsigned index, unsigned count, double fraction, const std::string& name,
               const std::string& detail = std::string());
     void Clear();
+    bool enabled() const { return enabled_; }
 
 private:
     bool enabled_;

@@ -40,7 +40,11 @@ public:
             platform::SetLastError(error);
         }
     }
-    bool Create() { return file.Create(path_, platform::kAttrHidden); }
+    // The path is a fresh random name nearly always: whatever stands there
+    // is cleared only when the exclusive creation meets it.
+    bool Create() {
+        return file.CreateNew(path_, platform::kAttrHidden) || file.Create(path_, platform::kAttrHidden);
+    }
     bool Finish(const platform::FileTimes& times) {
         file.SetTimes(times);
         completed_ = file.Flush() && file.Close();
@@ -363,8 +367,9 @@ bool IsWorkFileName(const std::u16string& fileName) {
     return false;
 }
 
-bool PutInPlace(const platform::Path& from, const platform::Path& to, platform::EntrySync sync) {
-    const uint32_t old = platform::GetAttributes(to);
+bool PutInPlace(const platform::Path& from, const platform::Path& to, platform::EntrySync sync,
+                const uint32_t* toAttributes) {
+    const uint32_t old = toAttributes != nullptr ? *toAttributes : platform::GetAttributes(to);
     if (old != platform::kInvalidAttributes && (old & platform::kAttrReadOnly))
         platform::SetAttributes(to, platform::kAttrNormal);
     if (platform::ReplaceAtomically(from, to, sync)) return true;

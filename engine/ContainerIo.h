@@ -96,9 +96,10 @@ platform::Path NewWorkFilePath(const std::u16string& stem);
 // names earlier versions used, which an interrupted run may have left.
 bool IsWorkFileName(const std::u16string& fileName);
 
-// Moves `from` over `to` once `from` is complete; clears a read-only `to` first.
+// Moves `from` over `to` once `from` is complete; clears a read-only `to`
+// first. `toAttributes`, when the caller has just read them, spares a look.
 bool PutInPlace(const platform::Path& from, const platform::Path& to,
-                platform::EntrySync sync = platform::EntrySync::kNow);
+                platform::EntrySync sync = platform::EntrySync::kNow, const uint32_t* toAttributes = nullptr);
 // The folder part of a path, with its final separator.
 platform::Path FolderOf(const platform::Path& path);
 platform::Path FileNameOf(const platform::Path& path);

@@ -48,7 +48,7 @@ int CDecryptJob::Run() {
 }
 
 void CDecryptJob::Work() {
-    const std::vector<uint64_t> sizes = ItemSizes(items_, [](const DecryptWorkItem&) { return true; });
+    const CommandBytes sizes = ItemSizes(items_, [](const DecryptWorkItem&) { return true; });
     for (size_t i = 0; i < items_.size() && !aborted_; ++i) {
         DecryptWorkItem& item = items_[i];
         progress_.StartItem(sizes, i);

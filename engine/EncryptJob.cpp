@@ -87,7 +87,7 @@ int CEncryptJob::Run() {
 }
 
 void CEncryptJob::Work() {
-    const std::vector<uint64_t> sizes = ItemSizes(items_, [](const EncryptWorkItem& item) { return item.enabled; });
+    const CommandBytes sizes = ItemSizes(items_, [](const EncryptWorkItem& item) { return item.enabled; });
     for (size_t i = 0; i < items_.size(); ++i) {
         EncryptWorkItem& item = items_[i];
         progress_.StartItem(sizes, i);
@@ -101,14 +101,14 @@ void CEncryptJob::Work() {
         progress_.Update([&](ProgressSnapshot& p) { p.currentFile = item.name; });
 
         uint64_t available = 0;
-        if (platform::FreeBytesFor(platform::DriveRootOf(item.destination), &available) &&
-            available < kMinDestinationFree) {
+        const bool knowFree = platform::FreeBytesFor(platform::DriveRootOf(item.destination), &available);
+        if (knowFree && available < kMinDestinationFree) {
             platform::ShowMessage(platform::MainWindow(),
                                   u"There is not enough free disk space on the destination drive.", u"Vaultkeep Error",
                                   platform::kMbOk);
             break;
         }
-        EncryptItem(item);
+        EncryptItem(item, knowFree ? &available : nullptr);
         progress_.Update([&](ProgressSnapshot& p) {
             p.currentFile.clear();
             p.fraction = 0;
@@ -121,7 +121,7 @@ void CEncryptJob::Work() {
     CurrentJobView().RefreshListSoon(200);
 }
 
-bool CEncryptJob::EncryptItem(EncryptWorkItem& item) {
+bool CEncryptJob::EncryptItem(EncryptWorkItem& item, const uint64_t* freeBytes) {
     progress_.Update([&](ProgressSnapshot& p) { p.currentFile = item.source; });
     SetStatus(u"Processing file");
     item.attributes = platform::GetAttributes(item.source);
@@ -158,9 +158,7 @@ bool CEncryptJob::EncryptItem(EncryptWorkItem& item) {
     // The plain file's own space can be reused when it sits on the destination drive.
     const bool sameDrive = SamePath(platform::DriveRootOf(item.source), platform::DriveRootOf(item.destination));
     const bool mayFreeSource = item.removeSource || sameDrive;
-    uint64_t available = 0;
-    const bool knowFree = platform::FreeBytesFor(platform::DriveRootOf(item.destination), &available);
-    if (knowFree && available < ContainerSize(plainSize) && mayFreeSource)
+    if (freeBytes != nullptr && *freeBytes < ContainerSize(plainSize) && mayFreeSource)
         return EncryptThroughWorkFile(item, source, plainSize);
 
     const double padded = static_cast<double>(PaddedSize(plainSize));
@@ -214,7 +212,10 @@ bool CEncryptJob::EncryptItem(EncryptWorkItem& item) {
     source.Close();
     // The plain file stays until the rename is on the disk, so the folder
     // entry can wait for the next removal or the job's end.
-    if (!PutInPlace(staging, item.destination, platform::EntrySync::kBeforeNextRemoval)) {
+    // Encrypted where it lies, the file being replaced is the source, just looked at.
+    const bool overSource = item.source == item.destination;
+    if (!PutInPlace(staging, item.destination, platform::EntrySync::kBeforeNextRemoval,
+                    overSource ? &item.attributes : nullptr)) {
         ReportPlacingFailed(Owner(), item.source);
         platform::RemoveFile(staging);
         return false;

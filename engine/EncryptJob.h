@@ -23,7 +23,8 @@ public:
 
 private:
     void Work();
-    bool EncryptItem(EncryptWorkItem& item);
+    // `freeBytes`: the destination drive's free space, read just before.
+    bool EncryptItem(EncryptWorkItem& item, const uint64_t* freeBytes);
     bool EncryptThroughWorkFile(EncryptWorkItem& item, platform::File& source, uint32_t size);
     bool RestorePlainFile(const EncryptWorkItem& item, const platform::Path& workFile);
 

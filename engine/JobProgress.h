@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/WorkItems.h"
 #include "platform/FileSystem.h"
 
 // A consistent copy of the progress, taken under the lock.
@@ -31,17 +32,31 @@ struct ProgressSnapshot {
     bool finished = false;
 };
 
-// The sizes of a command's items, for the progress over the whole command;
-// an item that is not there, or is skipped, counts 0.
-template <typename Items, typename Counts>
-std::vector<uint64_t> ItemSizes(const Items& items, Counts counts) {
+// The bytes of a command's items, for the progress over the whole command;
+// an item that is not there, or is skipped, counts 0. The sums are taken
+// once: a command over thousands of files must not add them up per file.
+struct CommandBytes {
     std::vector<uint64_t> sizes;
+    std::vector<uint64_t> before;  // the bytes of the items before each one
+    uint64_t total = 0;
+};
+
+template <typename Items, typename Counts>
+CommandBytes ItemSizes(const Items& items, Counts counts) {
+    CommandBytes bytes;
     for (const auto& item : items) {
         uint64_t size = 0;
-        if (!counts(item) || !platform::EntrySize(item.source, &size)) size = 0;
-        sizes.push_back(size);
+        if (!counts(item))
+            size = 0;
+        else if (item.sizeSeen != kSizeNotSeen)
+            size = item.sizeSeen;
+        else if (!platform::EntrySize(item.source, &size))
+            size = 0;
+        bytes.sizes.push_back(size);
+        bytes.before.push_back(bytes.total);
+        bytes.total += size;
     }
-    return sizes;
+    return bytes;
 }
 
 class JobProgress {
@@ -51,15 +66,12 @@ public:
         return state_;
     }
     // The worker, before an item: where it stands in the whole command.
-    void StartItem(const std::vector<uint64_t>& sizes, size_t index) {
-        uint64_t before = 0;
-        for (size_t i = 0; i < index && i < sizes.size(); ++i) before += sizes[i];
-        uint64_t total = before;
-        for (size_t i = index; i < sizes.size(); ++i) total += sizes[i];
+    void StartItem(const CommandBytes& bytes, size_t index) {
+        const bool known = index < bytes.sizes.size();
         Update([&](ProgressSnapshot& p) {
-            p.totalBytes = total;
-            p.bytesBefore = before;
-            p.itemBytes = index < sizes.size() ? sizes[index] : 0;
+            p.totalBytes = bytes.total;
+            p.bytesBefore = known ? bytes.before[index] : bytes.total;
+            p.itemBytes = known ? bytes.sizes[index] : 0;
         });
     }
     // Runs `change` on the state under the lock.

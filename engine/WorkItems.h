@@ -5,12 +5,17 @@
 
 #include "platform/FileSystem.h"
 
+constexpr uint64_t kSizeNotSeen = ~uint64_t{0};
+
 struct EncryptWorkItem {
     platform::Path source;
     platform::Path destination;  // the source itself, or the scrambled name beside it
     std::u16string name;         // the stored name for the container header
     bool enabled = true;
     bool removeSource = false;
+    // The source's size as the plan's walk read it, for the progress over
+    // the whole command; kSizeNotSeen when the job is to look.
+    uint64_t sizeSeen = kSizeNotSeen;
     // Taken from the source by the job.
     uint32_t attributes = 0;
     platform::FileTimes times;
@@ -22,6 +27,7 @@ struct DecryptWorkItem {
     platform::Path source;       // the container
     platform::Path destination;  // the plain file to create
     bool removeSource = false;   // remove the container once its plain file is complete
+    uint64_t sizeSeen = kSizeNotSeen;
     uint32_t attributes = 0;     // taken from the container by the job
 };
 

@@ -143,9 +143,10 @@ void DecryptPlan::AddTreeInPlace(const platform::Path& folder) {
     for (const platform::FolderEntry& entry : entries) {
         platform::Path child;
         JoinTreePath(folder, entry.name, platform::Path::npos, &child);
+        // A plain file of a size no container has is passed over unopened.
         if (entry.isFolder)
             AddTreeInPlace(child);
-        else
+        else if (IsContainerSize(entry.size))
             AddInPlace(child, false);
     }
 }

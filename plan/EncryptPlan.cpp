@@ -26,7 +26,7 @@ void EncryptPlan::Add(const platform::Path& path) {
     if (attributes & platform::kAttrDirectory) {
         AddFolder(path);
     } else {
-        AddFile(path);
+        AddFile(path, nullptr);
     }
 }
 
@@ -47,20 +47,26 @@ void EncryptPlan::AddFolder(const platform::Path& folder) {
             continue;
         }
         observer_.Scanning(child);
-        Add(child);
+        // The walk has described the entry (links are already left out): a
+        // folder of small files costs no second look at each.
+        if (entry.isFolder)
+            AddFolder(child);
+        else
+            AddFile(child, &entry.size);
     }
 }
 
-void EncryptPlan::AddFile(const platform::Path& path) {
+void EncryptPlan::AddFile(const platform::Path& path, const uint64_t* knownSize) {
     const platform::Path full = platform::FullPath(path);
     const std::u16string name = LastComponent(full);
-    if (ProbeContainer(full, nullptr, 0)) return;
+    if ((knownSize == nullptr || IsContainerSize(*knownSize)) && ProbeContainer(full, nullptr, 0)) return;
     const size_t length = observer_.WindowsLength(full);
     if (length - name.size() + kScrambledNameRoom >= kDestinationPathUnits || length >= kSourcePathUnits) {
         ReportEncryptTooLong(name);
         return;
     }
     EncryptWorkItem item = MakeEncryptWorkItem(true, full, full, name);
+    if (knownSize != nullptr) item.sizeSeen = *knownSize;
     ScrambleDestination(item, scrambleNames_);
     if (scrambleNames_ && platform::FileExists(item.destination)) {
         const std::u16string question = platform::Truncated(
@@ -98,9 +104,16 @@ void EncryptPlan::AddImported(const platform::Path& source, const platform::Path
     inPlace_.push_back(false);
 }
 
+bool EncryptPlan::MayRemoveSource(size_t index) const {
+    const EncryptWorkItem& item = job_.items()[index];
+    return scrambleNames_ && inPlace_[index] && !SamePath(item.destination, item.source);
+}
+
 void EncryptPlan::NoteDestinations() {
     before_.clear();
-    for (const EncryptWorkItem& item : job_.items()) before_.push_back(platform::IdentityOf(item.destination));
+    const std::vector<EncryptWorkItem>& items = job_.items();
+    for (size_t i = 0; i < items.size(); ++i)
+        before_.push_back(MayRemoveSource(i) ? platform::IdentityOf(items[i].destination) : platform::FileIdentity());
 }
 
 std::vector<bool> EncryptPlan::FinishAfterJob() {
@@ -108,11 +121,14 @@ std::vector<bool> EncryptPlan::FinishAfterJob() {
     const std::vector<EncryptWorkItem>& items = job_.items();
     for (size_t i = 0; i < items.size(); ++i) {
         const EncryptWorkItem& item = items[i];
+        const bool completed = item.enabled && item.done;
+        done.push_back(completed);
+        if (!completed || !MayRemoveSource(i) || i >= before_.size()) continue;
+        // The plain file is the user's only copy until a new container is
+        // seen in its place: the job's word alone does not remove it.
         const platform::FileIdentity after = platform::IdentityOf(item.destination);
-        const bool replaced = item.enabled && after.exists && i < before_.size() && after != before_[i];
-        done.push_back(replaced);
-        if (!replaced || !scrambleNames_ || !inPlace_[i] || SamePath(item.destination, item.source)) continue;
-        if (platform::FileExists(item.source)) DeleteFileReporting(item.source);
+        if (after.exists && after != before_[i] && platform::FileExists(item.source))
+            DeleteFileReporting(item.source);
     }
     return done;
 }

@@ -35,7 +35,11 @@ public:
 
 private:
     void AddFolder(const platform::Path& folder);
-    void AddFile(const platform::Path& path);
+    // `knownSize`, when the walk has read it, spares opening a file too
+    // small or too oddly sized to be a container.
+    void AddFile(const platform::Path& path, const uint64_t* knownSize);
+    // With scrambled names the plain file beside its new container goes.
+    bool MayRemoveSource(size_t index) const;
 
     CEncryptJob& job_;
     bool scrambleNames_;

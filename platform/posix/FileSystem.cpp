@@ -35,6 +35,14 @@ uint32_t StoredBits(const std::string& path) {
     return bits & kStoredBits;
 }
 
+// The attributes of the file `st` describes, without a second lookup of its path.
+uint32_t AttributesOf(const std::string& native, const struct stat& st) {
+    uint32_t attributes = StoredBits(native);
+    if (S_ISDIR(st.st_mode)) attributes |= kAttrDirectory;
+    if ((st.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
+    return attributes ? attributes : kAttrNormal;
+}
+
 }  // namespace
 
 uint32_t GetAttributes(const Path& path) {
@@ -44,10 +52,7 @@ uint32_t GetAttributes(const Path& path) {
         SetLastError(errno);
         return kInvalidAttributes;
     }
-    uint32_t attributes = StoredBits(native);
-    if (S_ISDIR(st.st_mode)) attributes |= kAttrDirectory;
-    if ((st.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
-    return attributes ? attributes : kAttrNormal;
+    return AttributesOf(native, st);
 }
 
 bool SetAttributes(const Path& path, uint32_t attributes) {
@@ -57,9 +62,9 @@ bool SetAttributes(const Path& path, uint32_t attributes) {
         SetLastError(errno);
         return false;
     }
-    mode_t mode = st.st_mode & 07777;
-    mode = (attributes & kAttrReadOnly) ? (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
-    if (chmod(native.c_str(), mode) != 0) {
+    const mode_t old = st.st_mode & 07777;
+    const mode_t mode = (attributes & kAttrReadOnly) ? (old & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (old | S_IWUSR);
+    if (mode != old && chmod(native.c_str(), mode) != 0) {
         SetLastError(errno);
         return false;
     }
@@ -392,7 +397,7 @@ bool ReadFolder(const Path& folder, std::vector<FolderEntry>* entries, std::vect
         entry.isFolder = S_ISDIR(st.st_mode);
         entry.size = entry.isFolder ? 0 : static_cast<uint64_t>(st.st_size);
         entry.lastWrite = ToFileTime(st.st_mtim);
-        entry.attributes = GetAttributes(prefix + entry.name);
+        entry.attributes = AttributesOf(native, st);
         entries->push_back(entry);
     }
     closedir(dir);
