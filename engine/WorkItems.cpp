@@ -19,6 +19,10 @@ DecryptWorkItem MakeDecryptWorkItem(bool removeSource, const platform::Path& sou
     return item;
 }
 
+platform::Path PathKey(const platform::Path& path) {
+    return platform::kNamesIgnoreCase ? platform::UpperCase(path) : path;
+}
+
 bool SamePath(const platform::Path& a, const platform::Path& b) {
     if (platform::kNamesIgnoreCase) return a.size() == b.size() && platform::UpperCase(a) == platform::UpperCase(b);
     if (a == b) return true;

@@ -41,3 +41,6 @@ DecryptWorkItem MakeDecryptWorkItem(bool removeSource, const platform::Path& sou
 // POSIX the same text, or two names that reach one existing file (a FAT
 // drive's letter-case spellings).
 bool SamePath(const platform::Path& a, const platform::Path& b);
+// One spelling for the paths SamePath calls equal by their text, for the
+// sets a command keeps of the paths it has planned.
+platform::Path PathKey(const platform::Path& path);

@@ -74,6 +74,16 @@ bool DecryptPlan::DestinationFor(const platform::Path& container, const std::u16
     return true;
 }
 
+bool DecryptPlan::Unclaimed(const platform::Path& container, const platform::Path& destination) {
+    if (claimed_.count(PathKey(destination)) == 0) return true;
+    observer_.Failed(u"cannot decrypt " + container + u": another file of this command is decrypted to " +
+                     destination + u"; it is left as it is");
+    ++failures_;
+    return false;
+}
+
+void DecryptPlan::Claim(const platform::Path& destination) { claimed_.insert(PathKey(destination)); }
+
 bool DecryptPlan::MayReplace(const platform::Path& destination) {
     if (!platform::FileExists(destination)) return true;
     const std::u16string question =
@@ -89,9 +99,10 @@ bool DecryptPlan::AddKeepingContainer(const platform::Path& container, const pla
         ++failures_;
         return false;
     }
-    if (!MayReplace(destination)) return false;
+    if (!Unclaimed(container, destination) || !MayReplace(destination)) return false;
     CreateFoldersAbove(destination);
     job_.AddWorkItem(MakeDecryptWorkItem(false, container, destination));
+    Claim(destination);
     return true;
 }
 
@@ -121,8 +132,9 @@ bool DecryptPlan::AddInPlace(const platform::Path& path, bool givenByName) {
     }
     platform::Path destination;
     if (!DestinationFor(path, stored, ParentFolder(path), &destination)) return false;
-    if (!MayReplace(destination)) return false;
+    if (!Unclaimed(path, destination) || !MayReplace(destination)) return false;
     job_.AddWorkItem(MakeDecryptWorkItem(true, path, destination));
+    Claim(destination);
     return true;
 }
 

@@ -4,6 +4,7 @@
 // checked before it becomes a path: a container whose name is refused is
 // reported by name and left as it is, and the rest goes on.
 #pragma once
+#include <set>
 #include <string>
 
 #include "engine/DecryptJob.h"
@@ -43,6 +44,11 @@ private:
     // refused name or a path too long, and gives false then.
     bool DestinationFor(const platform::Path& container, const std::u16string& stored, const platform::Path& folder,
                         platform::Path* destination);
+    // Two containers holding one stored name would write one plain file, the
+    // second over the first, whose container is then gone too: the second is
+    // reported and kept. False then.
+    bool Unclaimed(const platform::Path& container, const platform::Path& destination);
+    void Claim(const platform::Path& destination);
     // Asks before anything at `destination` is replaced; false when declined.
     bool MayReplace(const platform::Path& destination);
     // A container decrypted elsewhere, kept where it is.
@@ -61,6 +67,8 @@ private:
     platform::Path destRoot_;
     size_t prefixLength_ = 0;
     platform::Path ownOutput_;
+    // The plain files this command's job is to write.
+    std::set<platform::Path> claimed_;
 };
 
 // Every folder above `path` that is missing is created.

@@ -59,6 +59,8 @@ void EncryptPlan::AddFolder(const platform::Path& folder) {
 void EncryptPlan::AddFile(const platform::Path& path, const uint64_t* knownSize) {
     const platform::Path full = platform::FullPath(path);
     const std::u16string name = LastComponent(full);
+    // Named twice, it would be enciphered again inside its own container.
+    if (sources_.count(PathKey(full)) != 0) return;
     if ((knownSize == nullptr || IsContainerSize(*knownSize)) && ProbeContainer(full, nullptr, 0)) return;
     const size_t length = observer_.WindowsLength(full);
     if (length - name.size() + kScrambledNameRoom >= kDestinationPathUnits || length >= kSourcePathUnits) {
@@ -68,6 +70,13 @@ void EncryptPlan::AddFile(const platform::Path& path, const uint64_t* knownSize)
     EncryptWorkItem item = MakeEncryptWorkItem(true, full, full, name);
     if (knownSize != nullptr) item.sizeSeen = *knownSize;
     ScrambleDestination(item, scrambleNames_);
+    // Two names that differ only in letter case share a scrambled name: the
+    // second container would replace the first, whose plain file then goes.
+    if (destinations_.count(PathKey(item.destination)) != 0) {
+        observer_.Failed(u"cannot encrypt " + full + u": another file of this command is encrypted to " +
+                         item.destination + u"; it is left as it is");
+        return;
+    }
     if (scrambleNames_ && platform::FileExists(item.destination)) {
         const std::u16string question = platform::Truncated(
             platform::FormatText(u"An encrypted version of %s already exists.\r\n\r\nPress 'Yes' to overwrite this "
@@ -80,6 +89,8 @@ void EncryptPlan::AddFile(const platform::Path& path, const uint64_t* knownSize)
     }
     job_.AddWorkItem(item);
     inPlace_.push_back(true);
+    sources_.insert(PathKey(full));
+    destinations_.insert(PathKey(item.destination));
 }
 
 void EncryptPlan::AddImported(const platform::Path& source, const platform::Path& folder) {
@@ -93,15 +104,17 @@ void EncryptPlan::AddImported(const platform::Path& source, const platform::Path
     EncryptWorkItem item = MakeEncryptWorkItem(false, source, destination, name);
     ScrambleDestination(item, scrambleNames_);
     // A file there already (plain, or the container of that name) is the
-    // user's: it goes only on Yes. The question names the file as the list
-    // shows it, not by its scrambled name.
-    if (platform::FileExists(item.destination)) {
+    // user's: it goes only on Yes. So does the container of an earlier file
+    // of this command under the same name. The question names the file as
+    // the list shows it, not by its scrambled name.
+    if (platform::FileExists(item.destination) || destinations_.count(PathKey(item.destination)) != 0) {
         const std::u16string question =
             platform::FormatText(u"The file %s already exists.   Would you like to overwrite it?", {destination});
         if (!observer_.ConfirmOverwrite(platform::Truncated(question, kOverwriteTextUnits))) return;
     }
     job_.AddWorkItem(item);
     inPlace_.push_back(false);
+    destinations_.insert(PathKey(item.destination));
 }
 
 bool EncryptPlan::MayRemoveSource(size_t index) const {

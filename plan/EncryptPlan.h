@@ -5,6 +5,7 @@
 // folder are refused, and an existing scrambled container is replaced only
 // when the "Conflict" question is answered Yes.
 #pragma once
+#include <set>
 #include <vector>
 
 #include "engine/EncryptJob.h"
@@ -45,6 +46,11 @@ private:
     bool scrambleNames_;
     PlanObserver& observer_;
     std::vector<platform::FileIdentity> before_;
+    // The sources and destinations planned so far: a file named twice (or
+    // once and again inside a folder named) is encrypted once, and no two
+    // files are written to one container.
+    std::set<platform::Path> sources_;
+    std::set<platform::Path> destinations_;
     // Per item: encrypted where it lies, so its plain file may go afterwards.
     std::vector<bool> inPlace_;
 };

@@ -29,9 +29,14 @@ struct ForgedCase {
     const char16_t* storedName;
 };
 
-void PrintTo(const ForgedCase& c, std::ostream* out) {
+void PrintTo(Way way, std::ostream* out) {
     static const char* const kWays[] = {"into a folder", "in place", "a folder tree"};
-    *out << kWays[static_cast<int>(c.way)] << ", stored name " << Printable(c.storedName);
+    *out << kWays[static_cast<int>(way)];
+}
+
+void PrintTo(const ForgedCase& c, std::ostream* out) {
+    PrintTo(c.way, out);
+    *out << ", stored name " << Printable(c.storedName);
 }
 
 std::vector<ForgedCase> AllCases() {
@@ -183,6 +188,56 @@ INSTANTIATE_TEST_SUITE_P(
                       OverwriteCase{"container in a folder tree, No", false, true, platform::kIdNo},
                       OverwriteCase{"plain file in a folder tree, Yes", false, false, platform::kIdYes},
                       OverwriteCase{"plain file in a folder tree, No", false, false, platform::kIdNo}));
+
+// Two containers holding one stored name: the second plain file was written
+// over the first, whose container was already gone when decrypted in place.
+// The second is reported and kept, whatever the way.
+class SharedStoredName : public DecryptPlanTest, public ::testing::WithParamInterface<Way> {};
+
+TEST_P(SharedStoredName, KeepsTheSecondContainer) {
+    struct Recorder : PlanObserver {
+        void Failed(const std::u16string& what) override { failed.push_back(Printable(what)); }
+        std::vector<std::string> failed;
+    } recorder;
+    const platform::Path in = drive / u"In";
+    const platform::Path chosen = drive / u"chosen";
+    ASSERT_TRUE(platform::CreateFolder(in));
+    ASSERT_TRUE(platform::CreateFolder(chosen));
+    const platform::Path containers[] = {in + kSep + u"one.vxx", in + kSep + u"two.vxx"};
+    const std::string bytes[] = {"first", "second"};
+    for (int i = 0; i < 2; ++i) {
+        SealedFile(in + kSep + u"a.txt", bytes[i]);
+        ASSERT_TRUE(platform::ReplaceAtomically(in + kSep + u"a.txt", containers[i]));
+    }
+    prompt.Clear();
+
+    CDecryptJob job;
+    DecryptPlan plan(job, recorder);
+    platform::Path plain = chosen + kSep + u"a.txt";
+    switch (GetParam()) {
+    case Way::kInPlace:
+        plan.AddTreeInPlace(in);
+        plain = in + kSep + u"a.txt";
+        break;
+    case Way::kInto:
+        for (const platform::Path& container : containers) plan.AddInto(container, chosen);
+        break;
+    case Way::kFolder: ASSERT_TRUE(plan.AddFolder(in + kSep, chosen)); break;
+    }
+    ASSERT_EQ(job.items().size(), 1u);
+    EXPECT_NE(job.Run(), 2) << "cancelled";
+
+    EXPECT_TRUE(prompt.shown().empty()) << Printable(prompt.shown().front().text);
+    ASSERT_EQ(recorder.failed.size(), 1u);
+    EXPECT_NE(recorder.failed[0].find("another file of this command is decrypted to"), std::string::npos)
+        << recorder.failed[0];
+    EXPECT_EQ(plan.failures(), 1);
+    const int decrypted = job.items()[0].source == containers[0] ? 0 : 1;
+    EXPECT_EQ(ReadAll(plain), bytes[decrypted]);
+    EXPECT_EQ(Decipher(containers[1 - decrypted]), bytes[1 - decrypted]) << "the other container is kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SharedStoredName, ::testing::Values(Way::kInPlace, Way::kInto, Way::kFolder));
 
 // A copy that fails after Yes leaves the file it was to replace as it was,
 // and is told with both paths.

@@ -122,6 +122,64 @@ TEST_F(EncryptPlanTest, APlainFileGoesOnlyOnceItsNewContainerIsInPlace) {
     EXPECT_EQ(Decipher(drive / ScrambledFileName(u"fresh.txt")), "fresh");
 }
 
+// A file named twice, or named and again inside a folder named, was
+// enciphered a second time inside its own container.
+TEST_F(EncryptPlanTest, AFileNamedTwiceIsEncryptedOnce) {
+    const platform::Path docs = drive / u"Docs";
+    ASSERT_TRUE(platform::CreateFolder(docs));
+    const platform::Path file = docs + kSep + u"a.txt";
+    WriteAll(file, "once");
+    for (bool scramble : {false, true}) {
+        SCOPED_TRACE(scramble ? "scrambled names" : "plain names");
+        CEncryptJob job;
+        EncryptPlan plan(job, scramble, PlainObserver());
+        plan.Add(file);
+        plan.Add(file);
+        plan.Add(docs);
+        ASSERT_EQ(job.items().size(), 1u);
+        plan.NoteDestinations();
+        job.Run();
+        EXPECT_EQ(plan.FinishAfterJob(), std::vector<bool>{true});
+        const platform::Path container = scramble ? docs + kSep + ScrambledFileName(u"a.txt") : file;
+        EXPECT_EQ(Decipher(container), "once");
+        if (scramble) break;
+        // Back to the plain file for the second round.
+        WriteAll(file, "once");
+    }
+}
+
+#ifndef _WIN32
+// Names that differ only in letter case are two files here, and share one
+// scrambled name: the second container replaced the first, and both plain
+// files went.
+TEST_F(EncryptPlanTest, TwoFilesSharingAScrambledNameKeepTheSecondPlain) {
+    struct Recorder : PlanObserver {
+        void Failed(const std::u16string& what) override { failed.push_back(Printable(what)); }
+        std::vector<std::string> failed;
+    } recorder;
+    const platform::Path lower = drive / u"report.txt";
+    const platform::Path upper = drive / u"REPORT.TXT";
+    WriteAll(lower, "lower");
+    WriteAll(upper, "upper");
+    ASSERT_EQ(ScrambledFileName(u"report.txt"), ScrambledFileName(u"REPORT.TXT"));
+
+    CEncryptJob job;
+    EncryptPlan plan(job, true, recorder);
+    plan.Add(lower);
+    plan.Add(upper);
+    plan.NoteDestinations();
+    job.Run();
+    EXPECT_EQ(plan.FinishAfterJob(), std::vector<bool>{true});
+
+    ASSERT_EQ(recorder.failed.size(), 1u);
+    EXPECT_NE(recorder.failed[0].find("another file of this command is encrypted to"), std::string::npos)
+        << recorder.failed[0];
+    EXPECT_FALSE(platform::FileExists(lower));
+    EXPECT_EQ(Decipher(drive / ScrambledFileName(u"report.txt")), "lower");
+    EXPECT_EQ(ReadAll(upper), "upper");
+}
+#endif
+
 TEST_F(EncryptPlanTest, AnImportedFileStaysWhereItWas) {
     TempDir outside;
     const platform::Path source = outside / u"photo.jpg";
