@@ -7,6 +7,7 @@
 
 #include "plan/DecryptPlan.h"
 #include "platform/Faults.h"
+#include "tests/core/FailureRecorder.h"
 #include "tests/core/JobFixture.h"
 
 namespace {
@@ -195,10 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
 class SharedStoredName : public DecryptPlanTest, public ::testing::WithParamInterface<Way> {};
 
 TEST_P(SharedStoredName, KeepsTheSecondContainer) {
-    struct Recorder : PlanObserver {
-        void Failed(const std::u16string& what) override { failed.push_back(Printable(what)); }
-        std::vector<std::string> failed;
-    } recorder;
+    FailureRecorder recorder;
     const platform::Path in = drive / u"In";
     const platform::Path chosen = drive / u"chosen";
     ASSERT_TRUE(platform::CreateFolder(in));

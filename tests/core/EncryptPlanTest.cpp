@@ -11,6 +11,7 @@
 #include "plan/DecryptPlan.h"
 #include "plan/EncryptPlan.h"
 #include "platform/Text.h"
+#include "tests/core/FailureRecorder.h"
 #include "tests/core/JobFixture.h"
 
 namespace {
@@ -56,10 +57,6 @@ TEST_F(EncryptPlanTest, AFolderWalkLeavesOutDotNamesTheProgramsFilesContainersAn
 // Walks leave out the links they meet; a link chosen itself, as a selection
 // in the window, led both jobs to the files wherever it pointed.
 TEST_F(EncryptPlanTest, ALinkChosenItselfIsRefusedByEveryPlan) {
-    struct Recorder : PlanObserver {
-        void Failed(const std::u16string& what) override { failed.push_back(Printable(what)); }
-        std::vector<std::string> failed;
-    };
     TempDir elsewhere;
     WriteAll(elsewhere / u"outside.txt", "not on the drive");
     SealedFile(elsewhere / u"sealed.txt", "a container elsewhere");
@@ -68,7 +65,7 @@ TEST_F(EncryptPlanTest, ALinkChosenItselfIsRefusedByEveryPlan) {
     const platform::Path out = temp / u"out";
     ASSERT_TRUE(platform::CreateFolder(out));
 
-    Recorder encryptObserver, inPlaceObserver, intoObserver;
+    FailureRecorder encryptObserver, inPlaceObserver, intoObserver;
     CEncryptJob encrypt;
     EncryptPlan(encrypt, false, encryptObserver).Add(link);
     CDecryptJob inPlace, into;
@@ -77,7 +74,7 @@ TEST_F(EncryptPlanTest, ALinkChosenItselfIsRefusedByEveryPlan) {
     EXPECT_TRUE(encrypt.items().empty());
     EXPECT_TRUE(inPlace.items().empty());
     EXPECT_TRUE(into.items().empty());
-    for (const Recorder* observer : {&encryptObserver, &inPlaceObserver, &intoObserver}) {
+    for (const FailureRecorder* observer : {&encryptObserver, &inPlaceObserver, &intoObserver}) {
         ASSERT_EQ(observer->failed.size(), 1u);
         EXPECT_NE(observer->failed[0].find("is a link to another place"), std::string::npos) << observer->failed[0];
     }
@@ -153,10 +150,7 @@ TEST_F(EncryptPlanTest, AFileNamedTwiceIsEncryptedOnce) {
 // scrambled name: the second container replaced the first, and both plain
 // files went.
 TEST_F(EncryptPlanTest, TwoFilesSharingAScrambledNameKeepTheSecondPlain) {
-    struct Recorder : PlanObserver {
-        void Failed(const std::u16string& what) override { failed.push_back(Printable(what)); }
-        std::vector<std::string> failed;
-    } recorder;
+    FailureRecorder recorder;
     const platform::Path lower = drive / u"report.txt";
     const platform::Path upper = drive / u"REPORT.TXT";
     WriteAll(lower, "lower");

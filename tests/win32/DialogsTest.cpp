@@ -855,10 +855,11 @@ TEST_F(ProgressTest, CancelIsNotOfferedWhileAContainerIsPutInPlace) {
         if (c.secondItem)
             job.AddWorkItem(MakeEncryptWorkItem(false, drive / u"second.bin", drive / u"second.bin", u"second.bin"));
         bool hiddenWhileCopying = false, offeredAgain = false, dialogStayed = false;
+        // Too little room for the first file and its container: the work
+        // file's route. The room is told again once that file has made it.
+        platform::faults::SetFreeBytes(10000);
         job.onStatus = [&](const std::u16string& status) {
             const uint32_t index = job.progress().Snapshot().currentIndex;
-            // Too little room for the file and its container: the work file's route.
-            if (status == u"Encrypting File" && index == 0) platform::faults::SetFreeBytes(10000);
             if (status == u"Copying work file to destination - Can't abort") {
                 platform::faults::SetFreeBytes(-1);
                 hiddenWhileCopying = WaitForCancelOffered(job, false);

@@ -22,6 +22,7 @@ const wchar_t kPassword[] = L"secret12";
 constexpr int kListId = 32771;
 // The toolbar's buttons lie 65 pixels apart from x = 5: New Folder,
 // Encrypt, Decrypt, Decrypt To, Open, ...
+constexpr int kEncryptX = 5 + 65 * 1 + 25;
 constexpr int kDecryptX = 5 + 65 * 2 + 25;
 constexpr int kOpenX = 5 + 65 * 4 + 25;
 constexpr int kButtonY = 23;
@@ -114,6 +115,44 @@ TEST_F(CommandLineInterop, WindowListsWhatTheCommandLinesWrote) {
     }
     EXPECT_EQ(0u, code);
     UiTest::TearDown();
+}
+
+// The native command line has encrypted a name beyond ASCII, and a plain
+// file of that name was written again beside its container. Encrypt in the
+// window must reach the same scrambled name and ask "Conflict" (the native
+// build once upper-cased "Été" as "ÉTé" and wrote a second container); on No
+// the plain file stays, which the script checks.
+TEST_F(CommandLineInterop, WindowAsksBeforeReplacingTheNativeContainer) {
+    const std::wstring name = L"\u00c9t\u00e9 \u03c9.txt";
+    Process program = Launch(kDriveR);
+    HWND main = LogIn(program, kDriveR, kPassword);
+    ASSERT_TRUE(main) << DescribeWindows(program);
+    HWND list = FindDescendant(main, WC_LISTVIEWW, kListId);
+    ASSERT_TRUE(list) << "no file list in the main window";
+    // The container and the plain file are listed under the one name.
+    int plainRow = -1, containers = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<std::wstring> names = ListItemTexts(program, list, 0);
+        const std::vector<std::wstring> encrypted = ListItemTexts(program, list, 1);
+        plainRow = -1;
+        containers = 0;
+        for (size_t i = 0; i < names.size() && i < encrypted.size(); ++i) {
+            if (names[i] != name) continue;
+            if (encrypted[i] == L"Yes")
+                ++containers;
+            else
+                plainRow = static_cast<int>(i);
+        }
+        return containers == 1 && plainRow >= 0;
+    })) << containers << " containers and " << (plainRow >= 0 ? "a" : "no") << " plain file listed";
+
+    ASSERT_TRUE(SelectListItem(program, list, plainRow));
+    ASSERT_TRUE(ClickAt(FindDescendant(main, L"USBTOOLBAR"), kEncryptX, kButtonY));
+    HWND conflict = Await(program, L"Conflict");
+    ASSERT_TRUE(conflict) << "the window did not meet the native container";
+    ASSERT_TRUE(Click(conflict, IDNO));
+    EXPECT_TRUE(WaitForGone(conflict));
+    EXPECT_EQ(0u, ExitByMenu(program, main));
 }
 
 // The vault on Q: was made by the native `vaultkeep init`; the window logs

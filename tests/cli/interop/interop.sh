@@ -83,6 +83,20 @@ echo "$again" | grep -q 'already exists' || fail "Windows did not meet the nativ
 [ "$(ls "$drive/Intl" | grep -c '\.vxx$')" = 1 ] || fail "Été ω.txt has two containers: $(ls "$drive/Intl")"
 rm -rf "$drive/Intl"
 
+echo "== the window meets the native container of that name and asks \"Conflict\""
+before=$(ls "$drive" | grep '\.vxx$' || true)
+printf 'first\n' >"$drive/Été ω.txt"
+native encrypt "$drive/Été ω.txt" || fail "native encrypt of Été ω.txt at the root"
+container=$(comm -13 <(echo "$before") <(ls "$drive" | grep '\.vxx$'))
+[ -n "$container" ] || fail "the native encrypt of Été ω.txt wrote no container"
+printf 'second\n' >"$drive/Été ω.txt"
+wine "$steps" --gtest_filter=CommandLineInterop.WindowAsksBeforeReplacingTheNativeContainer </dev/null ||
+  fail "the window's Encrypt over the native container"
+[ "$(cat "$drive/Été ω.txt")" = "second" ] || fail "the declined Été ω.txt was changed"
+[ "$(comm -13 <(echo "$before") <(ls "$drive" | grep '\.vxx$'))" = "$container" ] ||
+  fail "Été ω.txt has other containers than the native one: $(ls "$drive")"
+rm -f "$drive/Été ω.txt" "$drive/$container"
+
 echo "== vaultkeep.exe reads what the native vaultkeep wrote"
 winpw verify || fail "vaultkeep.exe verify"
 winpw decrypt 'R:\' --to 'R:\Out' || fail "vaultkeep.exe decrypt --to"
