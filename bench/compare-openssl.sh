@@ -6,21 +6,8 @@
 #   bench/compare-openssl.sh --windows  Windows build under Wine as well
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake --build build/native --target job_driver >/dev/null
-windows=0
-if [ "${1:-}" = "--windows" ]; then
-  windows=1
-  cmake --build build/win32 --target job_driver >/dev/null
-  source tools/wine-env.sh
-  vk_wine_prefix
-  wineserver -p 2>/dev/null || true  # already running is fine
-  trap 'wineserver -k 2>/dev/null || true' EXIT
-fi
-
-dir=/dev/shm/vk-compare
-rm -rf "$dir"
-mkdir -p "$dir"
-trap 'rm -rf "$dir"; [ "$windows" = 1 ] && wineserver -k 2>/dev/null || true' EXIT
+source bench/job-driver-setup.sh
+job_driver_setup vk-compare "${1:-}"
 head -c $((256 << 20)) /dev/urandom >"$dir/plain.bin"
 key=$(printf '%064x' 7)
 iv=$(printf '%032x' 9)

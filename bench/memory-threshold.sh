@@ -8,20 +8,8 @@
 #   bench/memory-threshold.sh --windows  the Windows build under Wine as well
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake --build build/native --target job_driver >/dev/null
-windows=0
-if [ "${1:-}" = "--windows" ]; then
-  windows=1
-  cmake --build build/win32 --target job_driver >/dev/null
-  source tools/wine-env.sh
-  vk_wine_prefix
-  wineserver -p 2>/dev/null || true
-fi
-
-dir=/dev/shm/vk-threshold
-rm -rf "$dir"
-mkdir -p "$dir"
-trap 'rm -rf "$dir"; [ "$windows" = 1 ] && wineserver -k 2>/dev/null || true' EXIT
+source bench/job-driver-setup.sh
+job_driver_setup vk-threshold "${1:-}"
 source bench/timing.sh
 clear_out='rm -f "$dir"/out.*'
 unlimited=18446744073709551615

@@ -130,6 +130,16 @@ protected:
         ASSERT_TRUE(AwaitFocus(tree_)) << "a click did not give the tree the focus";
     }
 
+    // A fresh drive, the window open on it, and the list holding the focus
+    // as Tab from the tree gives it.
+    void OpenWithTheListFocused(Process* program) {
+        ASSERT_NO_FATAL_FAILURE(PrepareDrive());
+        ASSERT_NO_FATAL_FAILURE(Open(program));
+        ASSERT_NO_FATAL_FAILURE(FocusTree());
+        ASSERT_NO_FATAL_FAILURE(Press({VK_TAB}));
+        ASSERT_TRUE(AwaitFocus(list_));
+    }
+
     HWND PopupMenu(const Process& program) {
         HWND menu = nullptr;
         WaitUntil([&] { return (menu = FindTopWindow(program, L"", kPopupMenuClass)) != nullptr; }, 5000);
@@ -194,12 +204,8 @@ TEST_F(KeyboardTest, FocusMovesBetweenThePanesAndTheTreeAnswersF5AndDelete) {
 }
 
 TEST_F(KeyboardTest, EnterOpensBackspaceAndAltUpGoBackF2AndCtrlShiftNName) {
-    ASSERT_NO_FATAL_FAILURE(PrepareDrive());
     Process program;
-    ASSERT_NO_FATAL_FAILURE(Open(&program));
-    ASSERT_NO_FATAL_FAILURE(FocusTree());
-    ASSERT_NO_FATAL_FAILURE(Press({VK_TAB}));
-    ASSERT_TRUE(AwaitFocus(list_));
+    ASSERT_NO_FATAL_FAILURE(OpenWithTheListFocused(&program));
 
     for (std::initializer_list<WORD> back : {std::initializer_list<WORD>{VK_BACK}, {VK_MENU, VK_UP}}) {
         ASSERT_NO_FATAL_FAILURE(SelectRow(program, L"Documents"));
@@ -229,12 +235,8 @@ TEST_F(KeyboardTest, EnterOpensBackspaceAndAltUpGoBackF2AndCtrlShiftNName) {
 }
 
 TEST_F(KeyboardTest, ClipboardKeysMoveAndCopyAndBothPanesHaveTheirMenus) {
-    ASSERT_NO_FATAL_FAILURE(PrepareDrive());
     Process program;
-    ASSERT_NO_FATAL_FAILURE(Open(&program));
-    ASSERT_NO_FATAL_FAILURE(FocusTree());
-    ASSERT_NO_FATAL_FAILURE(Press({VK_TAB}));
-    ASSERT_TRUE(AwaitFocus(list_));
+    ASSERT_NO_FATAL_FAILURE(OpenWithTheListFocused(&program));
 
     struct Transfer {
         const wchar_t* name;

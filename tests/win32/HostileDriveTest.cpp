@@ -224,6 +224,18 @@ protected:
         return paths;
     }
 
+    // Selects every hostile container of the root and the sound one; gives
+    // the sound one's plain bytes.
+    std::string SelectHostileAndSound(std::vector<ForgedContainer>* hostile, ForgedContainer* sound) {
+        *hostile = InRoot("hostile");
+        *sound = InRoot("sound").front();
+        const std::string soundBytes = Decipher(PathOf(*sound));
+        std::vector<platform::Path> selected = Paths(*hostile);
+        selected.push_back(PathOf(*sound));
+        SelectPaths(selected);
+        return soundBytes;
+    }
+
     TempDir box;
     platform::Path root;
     Forged forged;
@@ -232,12 +244,9 @@ protected:
 };
 
 TEST_F(HostileDriveTest, DecryptInPlaceRefusesEveryHostileNameAndDecryptsTheSoundOne) {
-    const std::vector<ForgedContainer> hostile = InRoot("hostile");
-    const ForgedContainer sound = InRoot("sound").front();
-    const std::string soundBytes = Decipher(PathOf(sound));
-    std::vector<platform::Path> selected = Paths(hostile);
-    selected.push_back(PathOf(sound));
-    SelectPaths(selected);
+    std::vector<ForgedContainer> hostile;
+    ForgedContainer sound;
+    const std::string soundBytes = SelectHostileAndSound(&hostile, &sound);
     RunCode(command::kDecrypt);
 
     EXPECT_EQ(ReadAll(root + sound.stored), soundBytes);
@@ -246,12 +255,9 @@ TEST_F(HostileDriveTest, DecryptInPlaceRefusesEveryHostileNameAndDecryptsTheSoun
 }
 
 TEST_F(HostileDriveTest, DecryptToRefusesEveryHostileNameAndWritesOnlyIntoTheChosenFolder) {
-    const std::vector<ForgedContainer> hostile = InRoot("hostile");
-    const ForgedContainer sound = InRoot("sound").front();
-    const std::string soundBytes = Decipher(PathOf(sound));
-    std::vector<platform::Path> selected = Paths(hostile);
-    selected.push_back(PathOf(sound));
-    SelectPaths(selected);
+    std::vector<ForgedContainer> hostile;
+    ForgedContainer sound;
+    const std::string soundBytes = SelectHostileAndSound(&hostile, &sound);
     prompt.AnswerFolder(box / u"out");
     RunCode(command::kDecryptTo);
 
