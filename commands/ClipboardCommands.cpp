@@ -103,13 +103,28 @@ bool ClipboardAsksForMove() {
     return effect == kEffectMove;
 }
 
+// With the focus in the tree it is the tree's folder the user means, as with
+// its Delete and Rename, not the rows that stay selected in the list. The
+// drive itself is never put on the clipboard.
+std::vector<std::u16string> PathsToPut() {
+    const ExplorerView& explorer = Explorer();
+    if (!explorer.focusInTree()) return explorer.selection();
+    if (!explorer.selectedFolderHasParent()) return {};
+    platform::Path folder = explorer.currentFolder();
+    if (!folder.empty() && folder.back() == u'\\') folder.pop_back();
+    return {folder};
+}
+
 }  // namespace
 
 void CopyToClipboard(bool cut) {
+    // Nothing chosen leaves what another program put there.
+    const std::vector<std::u16string> paths = PathsToPut();
+    if (paths.empty()) return;
     OpenedClipboard clipboard(Explorer().mainWindow());
     if (!clipboard.open()) return;
     EmptyClipboard();
-    PutFileList(Explorer().selection());
+    PutFileList(paths);
     PutDropEffect(cut ? kEffectMove : kEffectCopy);
 }
 

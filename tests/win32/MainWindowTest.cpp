@@ -1043,6 +1043,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"F6 in the tree", true, VK_F6, false, false, false, "focusList", nullptr},
         KeyCase{"Ctrl+X in the list", false, 'X', true, false, false, "selection", nullptr},
         KeyCase{"Ctrl+C in the list", false, 'C', true, false, false, "selection", nullptr},
+        // The tree's folder, never the list's rows; at the drive's root nothing.
+        KeyCase{"Ctrl+X in the tree", true, 'X', true, false, false, "selectedFolderHasParent", "selection"},
+        KeyCase{"Ctrl+C in the tree", true, 'C', true, false, false, "selectedFolderHasParent", "selection"},
         KeyCase{"Ctrl+A in the list", false, 'A', true, false, false, "selectAll", nullptr},
         KeyCase{"Ctrl+A in the tree", true, 'A', true, false, false, "focusInTree", "selectAll"},
         KeyCase{"Shift+F10 in the list", false, VK_F10, false, true, false, "contextMenuPoint list", nullptr},
