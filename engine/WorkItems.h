@@ -27,7 +27,7 @@ struct DecryptWorkItem {
     platform::Path source;       // the container
     platform::Path destination;  // the plain file to create
     bool removeSource = false;   // remove the container once its plain file is complete
-    uint64_t sizeSeen = kSizeNotSeen;
+    uint64_t sizeSeen = kSizeNotSeen;  // as an encryption's; the decryption plans leave it to the job
     uint32_t attributes = 0;     // taken from the container by the job
 };
 

@@ -124,9 +124,12 @@ bool EncryptPlan::MayRemoveSource(size_t index) const {
 
 void EncryptPlan::NoteDestinations() {
     before_.clear();
+    mayRemove_.clear();
     const std::vector<EncryptWorkItem>& items = job_.items();
-    for (size_t i = 0; i < items.size(); ++i)
-        before_.push_back(MayRemoveSource(i) ? platform::IdentityOf(items[i].destination) : platform::FileIdentity());
+    for (size_t i = 0; i < items.size(); ++i) {
+        mayRemove_.push_back(MayRemoveSource(i));
+        before_.push_back(mayRemove_.back() ? platform::IdentityOf(items[i].destination) : platform::FileIdentity());
+    }
 }
 
 std::vector<bool> EncryptPlan::FinishAfterJob() {
@@ -136,7 +139,7 @@ std::vector<bool> EncryptPlan::FinishAfterJob() {
         const EncryptWorkItem& item = items[i];
         const bool completed = item.enabled && item.done;
         done.push_back(completed);
-        if (!completed || !MayRemoveSource(i) || i >= before_.size()) continue;
+        if (!completed || i >= mayRemove_.size() || !mayRemove_[i]) continue;
         // The plain file is the user's only copy until a new container is
         // seen in its place: the job's word alone does not remove it.
         const platform::FileIdentity after = platform::IdentityOf(item.destination);

@@ -46,6 +46,8 @@ private:
     bool scrambleNames_;
     PlanObserver& observer_;
     std::vector<platform::FileIdentity> before_;
+    // Per item, noted with `before_`: its plain file goes once its container is in place.
+    std::vector<bool> mayRemove_;
     // The sources and destinations planned so far: a file named twice (or
     // once and again inside a folder named) is encrypted once, and no two
     // files are written to one container.
