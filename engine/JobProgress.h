@@ -48,8 +48,8 @@ CommandBytes ItemSizes(const Items& items, Counts counts) {
         uint64_t size = 0;
         if (!counts(item))
             size = 0;
-        else if (item.sizeSeen != kSizeNotSeen)
-            size = item.sizeSeen;
+        else if (SizeSeen(item) != kSizeNotSeen)
+            size = SizeSeen(item);
         else if (!platform::EntrySize(item.source, &size))
             size = 0;
         bytes.sizes.push_back(size);

@@ -27,9 +27,13 @@ struct DecryptWorkItem {
     platform::Path source;       // the container
     platform::Path destination;  // the plain file to create
     bool removeSource = false;   // remove the container once its plain file is complete
-    uint64_t sizeSeen = kSizeNotSeen;  // as an encryption's; the decryption plans leave it to the job
     uint32_t attributes = 0;     // taken from the container by the job
 };
+
+// The size a plan saw for an item's source; the decryption plans leave it
+// to the job.
+inline uint64_t SizeSeen(const EncryptWorkItem& item) { return item.sizeSeen; }
+inline uint64_t SizeSeen(const DecryptWorkItem&) { return kSizeNotSeen; }
 
 // Paths are kept whole: the commands refuse over-long paths beforehand, and a
 // cut path would name another file.

@@ -62,6 +62,14 @@ protected:
         ASSERT_TRUE(toolbar_) << "no toolbar in the main window";
     }
 
+    // The program started on R:, logged in, and the panes found.
+    void OpenWindow(Process* program, HWND* main) {
+        *program = Launch(kDriveR);
+        *main = LogIn(*program, kDriveR, kPassword);
+        ASSERT_TRUE(*main) << DescribeWindows(*program);
+        ASSERT_NO_FATAL_FAILURE(FindPanes(*main));
+    }
+
     // Waits until the list's names include `name`; the list is filled after
     // the window appears.
     bool AwaitListed(const Process& program, const std::wstring& name, std::vector<std::wstring>* names) {
@@ -109,10 +117,9 @@ protected:
 
 TEST_F(ExplorerTest, TreeShowsDriveFoldersListShowsRootFilesExitEndsWithZero) {
     ASSERT_NO_FATAL_FAILURE(PrepareDrive());
-    Process program = Launch(kDriveR);
-    HWND main = LogIn(program, kDriveR, kPassword);
-    ASSERT_TRUE(main);
-    ASSERT_NO_FATAL_FAILURE(FindPanes(main));
+    Process program;
+    HWND main = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(&program, &main));
 
     std::vector<std::wstring> paths;
     EXPECT_TRUE(WaitUntil([&] {
@@ -135,10 +142,9 @@ TEST_F(ExplorerTest, TreeShowsDriveFoldersListShowsRootFilesExitEndsWithZero) {
 
 TEST_F(ExplorerTest, ToolbarRefreshListsNewFileMenuOpensAboutExitEndsWithZero) {
     ASSERT_NO_FATAL_FAILURE(PrepareDrive());
-    Process program = Launch(kDriveR);
-    HWND main = LogIn(program, kDriveR, kPassword);
-    ASSERT_TRUE(main);
-    ASSERT_NO_FATAL_FAILURE(FindPanes(main));
+    Process program;
+    HWND main = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(&program, &main));
     std::vector<std::wstring> names;
     ASSERT_TRUE(AwaitListed(program, L"notes.txt", &names)) << "list items: " << Describe(names);
 

@@ -54,6 +54,14 @@ protected:
         ASSERT_TRUE(status_) << "no status bar in the main window";
     }
 
+    // The program started on R:, logged in, and the panes found.
+    void OpenWindow(Process* program, HWND* main) {
+        *program = Launch(kDriveR);
+        *main = LogIn(*program, kDriveR, kPassword);
+        ASSERT_TRUE(*main) << DescribeWindows(*program);
+        ASSERT_NO_FATAL_FAILURE(FindPanes(*main));
+    }
+
     bool AwaitOrder(const Process& program, const std::vector<std::wstring>& order, std::vector<std::wstring>* names) {
         return WaitUntil([&] {
             *names = ListItemTexts(program, list_);
@@ -83,10 +91,9 @@ TEST_F(LayoutTest, WindowTreeColumnsAndOrderComeBackOnTheNextStart) {
     ASSERT_NO_FATAL_FAILURE(PrepareDrive());
     const RECT placed{33, 44, 33 + 760, 44 + 560};
     {
-        Process program = Launch(kDriveR);
-        HWND main = LogIn(program, kDriveR, kPassword);
-        ASSERT_TRUE(main);
-        ASSERT_NO_FATAL_FAILURE(FindPanes(main));
+        Process program;
+        HWND main = nullptr;
+        ASSERT_NO_FATAL_FAILURE(OpenWindow(&program, &main));
         std::vector<std::wstring> names;
         ASSERT_TRUE(WaitUntil([&] { return ListItemTexts(program, list_).size() == 4; }));
 
@@ -105,10 +112,9 @@ TEST_F(LayoutTest, WindowTreeColumnsAndOrderComeBackOnTheNextStart) {
     }
     ASSERT_TRUE(Exists(OnDrive(kDriveR, kLayoutFile))) << "closing the window left no layout on the drive";
 
-    Process program = Launch(kDriveR);
-    HWND main = LogIn(program, kDriveR, kPassword);
-    ASSERT_TRUE(main);
-    ASSERT_NO_FATAL_FAILURE(FindPanes(main));
+    Process program;
+    HWND main = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(&program, &main));
     RECT area{};
     GetWindowRect(main, &area);
     EXPECT_EQ(area.left, placed.left);
@@ -139,10 +145,9 @@ TEST_F(LayoutTest, ADamagedOrForeignLayoutFileMeansTheStatedLayoutWithoutAWord) 
     ASSERT_NO_FATAL_FAILURE(PrepareDrive());
     for (const std::string& text : {std::string("Vaultkeep layout 1\ntree=-1\n"), std::string(5000, '\xff')}) {
         ASSERT_TRUE(WriteBytes(OnDrive(kDriveR, kLayoutFile), text));
-        Process program = Launch(kDriveR);
-        HWND main = LogIn(program, kDriveR, kPassword);
-        ASSERT_TRUE(main) << DescribeWindows(program);
-        ASSERT_NO_FATAL_FAILURE(FindPanes(main));
+        Process program;
+        HWND main = nullptr;
+        ASSERT_NO_FATAL_FAILURE(OpenWindow(&program, &main));
         RECT area{};
         GetWindowRect(main, &area);
         // 880 x 640, centred on the 1024 x 768 test screen.
@@ -160,10 +165,9 @@ TEST_F(LayoutTest, ADamagedOrForeignLayoutFileMeansTheStatedLayoutWithoutAWord) 
 
 TEST_F(LayoutTest, StatusBarCountsTheItemsAndTheSelection) {
     ASSERT_NO_FATAL_FAILURE(PrepareDrive());
-    Process program = Launch(kDriveR);
-    HWND main = LogIn(program, kDriveR, kPassword);
-    ASSERT_TRUE(main);
-    ASSERT_NO_FATAL_FAILURE(FindPanes(main));
+    Process program;
+    HWND main = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenWindow(&program, &main));
     std::wstring summary;
     EXPECT_TRUE(WaitUntil([&] { return (summary = StatusPartText(program, status_, 1)) == L"4 items"; }))
         << "status bar: \"" << Narrow(summary) << "\"";
